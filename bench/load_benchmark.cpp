@@ -66,7 +66,7 @@ void Load(benchmark::State& state, const Kind& kind) {
     std::array<std::uint8_t, 6912> screen{};
     for (auto _ : state) {
         inkswap::ScreenFile file{};
-        if (inkswap::LoadScreenFile(name.c_str(), file) != inkswap::ScreenLoad::Loaded) {
+        if (inkswap::LoadScreenFile(name.c_str(), file).Kind != inkswap::RefusalKind::None) {
             state.SkipWithError("the file does not load");
             break;
         }

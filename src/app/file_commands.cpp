@@ -19,6 +19,7 @@
 #include "window/window.h"
 
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace inkswap {
@@ -85,6 +86,14 @@ bool Save(ShellState& shell) {
     if (!HasFile(shell)) {
         return SaveAs(shell);
     }
+    if (!shell.File.Damage.empty()) {
+        // Writing into a damaged file could make it worse: the screen can
+        // still be kept as a file of its own.
+        const std::string text = std::string(UnsavedMessage) + "\nThe file is damaged (" +
+                                 shell.File.Damage + "): use Save As to keep the screen.";
+        ShowError(text.c_str());
+        return false;
+    }
     if (!SaveScreenFile(shell.Path, shell.File, shell.ScreenIndex, shell.Screen)) {
         ShowError(UnsavedMessage);
         return false;
@@ -103,26 +112,38 @@ std::int32_t AskToSave(const char* path) {
     return rook::MessageRequester(QuestionTitle, text.Text(), MB_YESNOCANCEL);
 }
 
+// The refusal's box: the first line says that this is no picture, the
+// second why, as a sentence.
+void ShowRefusal(const Refusal& refusal) {
+    if (refusal.Kind == RefusalKind::Unreadable) {
+        ShowError(UnreadableMessage);
+        return;
+    }
+    std::string text = NotAScreenMessage;
+    text += "\n";
+    text += refusal.Reason;
+    const std::size_t reasonAt = text.size() - refusal.Reason.size();
+    if (reasonAt < text.size() && text[reasonAt] >= 'a' && text[reasonAt] <= 'z') {
+        text[reasonAt] = static_cast<char>(text[reasonAt] - 'a' + 'A');
+    }
+    ShowError((text + ".").c_str());
+}
+
 // Loads the file named by shell.DropName: the one path of every file that
 // comes in (a drop, Open.., the command line).
 void LoadDropName(ShellState& shell) {
     if (rook::FileSize(shell.DropName) < 0) {
-        ShowError(NotAScreenMessage); // no such file, or a folder
+        ShowRefusal({RefusalKind::NotAKind, "there is no such file, or it is a folder"});
         return;
     }
     ScreenFile loaded{};
     // Neither the picture nor the save path changes on a failed load: a
     // later Save must not write the old picture over a file that was not
     // read.
-    switch (LoadScreenFile(shell.DropName, loaded)) {
-    case ScreenLoad::Unreadable:
-        ShowError(UnreadableMessage);
+    const Refusal refusal = LoadScreenFile(shell.DropName, loaded);
+    if (refusal.Kind != RefusalKind::None) {
+        ShowRefusal(refusal);
         return;
-    case ScreenLoad::NotAScreen:
-        ShowError(NotAScreenMessage);
-        return;
-    case ScreenLoad::Loaded:
-        break;
     }
     // Asked only now, when the new picture really would replace this one.
     if (!MayDiscardPicture(shell)) {

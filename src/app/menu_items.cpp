@@ -25,6 +25,7 @@ bool CanChoose(const ShellState& shell, std::int32_t item) {
     case RedoItem:
         return CanRedo(*shell.History);
     case CorrectAllItem:
+        return HasFile(shell) && HasAttributes(shell.File);
     case ExportPngItem:
     case ExportGifItem:
     case CopyPictureItem:

@@ -101,8 +101,8 @@ void EnableOperationShortcuts() {
 }
 
 void CorrectClickedCell(ShellState& shell, std::int32_t x, std::int32_t y) {
-    if (x < 0 || x >= ScreenColumns || y < 0 || y >= ScreenRows) {
-        return;
+    if (x < 0 || x >= ScreenColumns || y < 0 || y >= ScreenRows || !HasAttributes(shell.File)) {
+        return; // off the screen, or a bitmap without attributes to swap
     }
     CorrectCell(shell.Screen, x, y);
     const auto cell = static_cast<std::uint16_t>(y * ScreenColumns + x);

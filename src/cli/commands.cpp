@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 namespace inkswap::cli {
 
@@ -83,31 +84,68 @@ std::string CellsChanged(int count, bool dryRun) {
            (dryRun ? "would be corrected" : "corrected");
 }
 
+// How many cells differ between two screens, in their pixels or their
+// colours.
+int CellsThatDiffer(const Screen& before, const Screen& after) {
+    int count = 0;
+    for (std::int32_t y = 0; y < ScreenRows; ++y) {
+        for (std::int32_t x = 0; x < ScreenColumns; ++x) {
+            bool differs = before[CellAttributeOffset(x, y)] != after[CellAttributeOffset(x, y)];
+            for (std::int32_t line = 0; line < 8 && !differs; ++line) {
+                const std::int32_t at = CellBitmapOffset(x, y) + line * PixelLineStride;
+                differs = before[at] != after[at];
+            }
+            count += differs ? 1 : 0;
+        }
+    }
+    return count;
+}
+
 // Changes the screen as the command does; the result line's end.
 std::string Change(const Batch& batch, Screen& screen, bool& changed) {
     const Invocation& run = batch.Run;
+    const Screen before = screen;
     if (run.What == Command::Insert) {
-        changed = screen != batch.Source;
         screen = batch.Source;
+        changed = screen != before;
         return !changed     ? "screen unchanged"
                : run.DryRun ? "screen would be put in"
                             : "screen put in";
     }
-    int count = 0;
     if (run.What == Command::CorrectAll) {
         std::array<std::uint16_t, CellCount> cells{};
-        count = CorrectAllCells(screen.data(), cells.data());
+        CorrectAllCells(screen.data(), cells.data());
     } else {
-        const Screen before = screen;
         for (const Cell& cell : run.Cells) {
             CorrectCell(screen.data(), cell.X, cell.Y);
         }
-        count = static_cast<int>(run.Cells.size());
-        changed = screen != before;
-        return CellsChanged(count, run.DryRun);
     }
-    changed = count > 0;
-    return CellsChanged(count, run.DryRun);
+    changed = screen != before;
+    return CellsChanged(CellsThatDiffer(before, screen), run.DryRun);
+}
+
+// What putting a changed screen back does to its block's checksum.
+std::string ChecksumNote(const ScreenEntry& entry, bool dryRun) {
+    if (!entry.Checksummed || !entry.ChecksumWrong) {
+        return {};
+    }
+    if (entry.Custom) {
+        return ", checksum left wrong as it was (a custom loader's block)";
+    }
+    return dryRun ? ", checksum would be mended" : ", checksum mended";
+}
+
+// Why the command cannot change the file as it is, or empty.
+std::string Unchangeable(const Invocation& run, const ScreenFile& file) {
+    if (!HasAttributes(file)) {
+        return "is a bitmap-only screen: it has no attributes, which corrections and inserted "
+               "screens need";
+    }
+    const bool inPlace = !run.Output && !run.OutputDir;
+    if (!file.Damage.empty() && inPlace && !run.DryRun && !run.Force) {
+        return "is damaged (" + file.Damage + "): Inkswap writes into it only with --force";
+    }
+    return {};
 }
 
 // correct-all, correct, insert: the screens changed and put back, the
@@ -118,13 +156,21 @@ bool ChangeFile(Batch& batch, const std::string& name, ScreenFile& file, std::st
     if (!ChosenScreens(run, file, chosen, reason)) {
         return false;
     }
+    reason = Unchangeable(run, file);
+    if (!reason.empty()) {
+        return false;
+    }
     std::vector<std::string> results;
     bool anyChange = false;
     for (const std::size_t index : chosen) {
         Screen screen{};
         CopyScreen(file, index, screen.data());
         bool changed = false;
-        results.push_back(ScreenLabel(name, index) + ": " + Change(batch, screen, changed));
+        std::string result = ScreenLabel(name, index) + ": " + Change(batch, screen, changed);
+        if (changed) {
+            result += ChecksumNote(file.Screens[index], run.DryRun);
+        }
+        results.push_back(std::move(result));
         if (changed && !run.DryRun && !PutScreen(file, index, screen.data())) {
             reason = "screen " + std::to_string(index + 1) + " could not be put back";
             return false;

@@ -31,6 +31,8 @@ const char* KindName(ScreenFileKind kind) {
     switch (kind) {
     case ScreenFileKind::Raw:
         return "screen";
+    case ScreenFileKind::Bitmap:
+        return "bitmap-only screen";
     case ScreenFileKind::Plus3Dos:
         return "+3DOS file";
     case ScreenFileKind::Tap:
@@ -48,16 +50,21 @@ const char* KindName(ScreenFileKind kind) {
 }
 
 const char* KindKey(ScreenFileKind kind) {
-    constexpr const char* Keys[] = {"raw", "plus3dos", "tap", "tzx", "sna", "z80", "szx"};
+    constexpr const char* Keys[] = {"raw", "bitmap", "plus3dos", "tap", "tzx", "sna", "z80", "szx"};
     return Keys[static_cast<int>(kind)];
 }
 
-// A snapshot's machine: 128K when its screens lie in banks.
+// A snapshot's machine.
 const char* MachineOf(const ScreenFile& file) {
-    if (!IsSnapshot(file.Kind)) {
-        return nullptr;
+    return file.Machine == SnapshotMachine::None ? nullptr : MachineName(file.Machine);
+}
+
+// Where a snapshot's screen lies, when its machine has two.
+std::string PlaceOf(const ScreenFile& file, const ScreenEntry& entry) {
+    if (ScreenMemoryOf(file.Machine) == ScreenMemory::TwoDisplayFiles) {
+        return entry.ScreenAt != 0 ? "display file 2" : "display file 1";
     }
-    return file.Screens.front().Bank >= 0 ? "128K" : "48K";
+    return entry.Bank >= 0 ? "bank " + std::to_string(entry.Bank) : std::string();
 }
 
 std::string Counted(int count, const char* one, const char* many) {
@@ -70,8 +77,12 @@ std::string ScreenLine(const ScreenFile& file, std::size_t index) {
     if (entry.Name[0] != '\0') {
         line += " \"" + std::string(entry.Name.data()) + "\"";
     }
-    if (entry.Bank >= 0) {
-        line += " (bank " + std::to_string(entry.Bank) + ")";
+    const std::string place = PlaceOf(file, entry);
+    if (!place.empty()) {
+        line += " (" + place + ")";
+    }
+    if (entry.Custom) {
+        line += " (custom block)";
     }
     const Counts counts = CountCells(file, index);
     line += ": " + Counted(counts.Flashing, "flashing cell", "flashing cells") + ", " +
@@ -108,6 +119,9 @@ std::string InfoText(const std::string& name, const ScreenFile& file) {
     if (const char* machine = MachineOf(file)) {
         text += std::string(" (") + machine + ")";
     }
+    if (!file.Damage.empty()) {
+        text += " (damaged: " + file.Damage + ")";
+    }
     text += ", " + Counted(static_cast<int>(file.Screens.size()), "screen", "screens") + "\n";
     for (std::size_t i = 0; i < file.Screens.size(); ++i) {
         text += ScreenLine(file, i);
@@ -119,7 +133,8 @@ std::string InfoJson(const std::string& name, const ScreenFile& file) {
     const char* machine = MachineOf(file);
     std::string json =
         "{\"file\": " + JsonString(name) + ", \"kind\": \"" + KindKey(file.Kind) +
-        "\", \"machine\": " + (machine != nullptr ? "\"" + std::string(machine) + "\"" : "null") +
+        "\", \"machine\": " + (machine != nullptr ? JsonString(machine) : "null") +
+        ", \"damage\": " + (!file.Damage.empty() ? JsonString(file.Damage) : "null") +
         ", \"screens\": [";
     for (std::size_t i = 0; i < file.Screens.size(); ++i) {
         const ScreenEntry& entry = file.Screens[i];
@@ -128,6 +143,11 @@ std::string InfoJson(const std::string& name, const ScreenFile& file) {
         json += "{\"number\": " + std::to_string(i + 1) +
                 ", \"name\": " + (entry.Name[0] != '\0' ? JsonString(entry.Name.data()) : "null") +
                 ", \"bank\": " + (entry.Bank >= 0 ? std::to_string(entry.Bank) : "null") +
+                ", \"display\": " +
+                (ScreenMemoryOf(file.Machine) == ScreenMemory::TwoDisplayFiles
+                     ? (entry.ScreenAt != 0 ? "2" : "1")
+                     : "null") +
+                ", \"custom\": " + (entry.Custom ? "true" : "false") +
                 ", \"checksumWrong\": " + (entry.ChecksumWrong ? "true" : "false") +
                 ", \"flashingCells\": " + std::to_string(counts.Flashing) +
                 ", \"cellsToCorrect\": " + std::to_string(counts.ToCorrect) + "}";

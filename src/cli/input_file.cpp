@@ -8,8 +8,6 @@ namespace inkswap::cli {
 
 namespace {
 
-constexpr char NoScreen[] = "holds no screen Inkswap reads";
-
 // Standard input up to its end; false when it holds more than a screen
 // file may or cannot be read.
 bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& reason) {
@@ -17,7 +15,7 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& reason) {
     std::size_t count = 0;
     while ((count = std::fread(chunk, 1, sizeof chunk, stdin)) > 0) {
         if (bytes.size() + count > static_cast<std::size_t>(LargestScreenFile)) {
-            reason = NoScreen;
+            reason = "too large: Inkswap reads files of up to 64 MiB";
             return false;
         }
         bytes.insert(bytes.end(), chunk, chunk + count);
@@ -32,29 +30,21 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& reason) {
 } // namespace
 
 bool ReadInput(const std::string& name, ScreenFile& file, std::string& reason) {
+    Refusal refusal;
     if (name == StandardStream) {
         ScreenFile read{};
         if (!ReadStandardInput(read.Bytes, reason)) {
             return false;
         }
-        if (!FindScreens(read)) {
-            reason = NoScreen;
-            return false;
+        refusal = FindScreens(read);
+        if (refusal.Kind == RefusalKind::None) {
+            file = std::move(read);
         }
-        file = std::move(read);
-        return true;
+    } else {
+        refusal = LoadScreenFile(name.c_str(), file);
     }
-    switch (LoadScreenFile(name.c_str(), file)) {
-    case ScreenLoad::Loaded:
-        return true;
-    case ScreenLoad::Unreadable:
-        reason = "cannot be read";
-        return false;
-    case ScreenLoad::NotAScreen:
-        break;
-    }
-    reason = NoScreen;
-    return false;
+    reason = refusal.Reason;
+    return refusal.Kind == RefusalKind::None;
 }
 
 } // namespace inkswap::cli

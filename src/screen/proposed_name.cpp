@@ -33,10 +33,13 @@ std::string ScreenPart(const ScreenFile& file, std::size_t index) {
         return {};
     }
     if (IsSnapshot(file.Kind)) {
-        const int bank = file.Screens[index].Bank;
-        return bank < 0 ? std::string() : " bank " + std::to_string(bank);
+        const ScreenEntry& entry = file.Screens[index];
+        if (ScreenMemoryOf(file.Machine) == ScreenMemory::TwoDisplayFiles) {
+            return entry.ScreenAt != 0 ? " display 2" : " display 1";
+        }
+        return entry.Bank < 0 ? std::string() : " bank " + std::to_string(entry.Bank);
     }
-    if (file.Kind != ScreenFileKind::Tap && file.Kind != ScreenFileKind::Tzx) {
+    if (!IsTape(file.Kind)) {
         return {};
     }
     const ScreenName& name = file.Screens[index].Name;

@@ -2,12 +2,13 @@
 // The name a new file made from a screen is offered under (Save As, the
 // exports): the name of the file the screen came from, in its folder, with
 // the extension replaced; for a screen of a tape the screen's name, or its
-// number when it has none, comes after the file's, and for a screen of a
-// 128K snapshot its bank:
+// number when it has none, comes after the file's, for a screen of a 128K
+// snapshot its bank, and for one of a Timex snapshot its display file:
 //
 //     D:\games\game.tap, screen 2 "loading"  ->  D:\games\game loading.scr
 //     D:\games\game.tzx, screen 3             ->  D:\games\game screen 3.scr
 //     D:\games\game.z80, bank 7               ->  D:\games\game bank 7.scr
+//     D:\games\timex.szx, display file 2      ->  D:\games\timex display 2.scr
 //
 // Characters that a file name may not hold become '_'. A picture that came
 // from no file is offered as "screen" with the extension.

@@ -2,6 +2,7 @@
 
 #include "runtime/file.h"
 #include "runtime/file_replacement.h"
+#include "screen/file_signature.h"
 #include "screen/plus3dos_file.h"
 #include "screen/screen_image.h"
 #include "screen/sna_file.h"
@@ -19,61 +20,115 @@ namespace inkswap {
 namespace {
 
 constexpr std::int32_t ReadNumber = 0; // the file number of every read
+// Black ink on white paper, for a screen saved without its attributes.
+constexpr std::uint8_t BitmapOnlyAttribute = 0x38;
 
 // A file's bytes and nothing more: the caller's file changes only when
 // every byte came and nothing followed.
-ScreenLoad ReadWholeFile(const char* name, std::vector<std::uint8_t>& bytes) {
+RefusalKind ReadWholeFile(const char* name, std::vector<std::uint8_t>& bytes) {
     if (rook::ReadFile(ReadNumber, name) == 0) {
-        return ScreenLoad::Unreadable;
+        return RefusalKind::Unreadable;
     }
     const std::int64_t length = rook::OpenFileLength(ReadNumber);
-    if (length < 0 || length > LargestScreenFile) {
-        return ScreenLoad::NotAScreen;
+    if (length < 0) {
+        return RefusalKind::Unreadable;
+    }
+    if (length > LargestScreenFile) {
+        return RefusalKind::TooLarge;
     }
     bytes.resize(static_cast<std::size_t>(length));
     const auto wanted = static_cast<std::int32_t>(length);
     if (wanted > 0 && rook::ReadData(ReadNumber, bytes.data(), wanted) != wanted) {
-        return ScreenLoad::NotAScreen; // it shrank while it was read
+        return RefusalKind::Unreadable; // it shrank while it was read
     }
     std::uint8_t beyond = 0;
     if (rook::ReadData(ReadNumber, &beyond, 1) != 0) {
-        return ScreenLoad::NotAScreen; // it grew while it was read
+        return RefusalKind::Unreadable; // it grew while it was read
     }
-    return ScreenLoad::Loaded;
+    return RefusalKind::None;
 }
 
-bool FindRawScreen(std::span<const std::uint8_t> bytes, std::vector<ScreenEntry>& screens) {
-    if (!IsScreenFileSize(static_cast<std::int64_t>(bytes.size()))) {
-        return false;
+Refusal RefusalOf(RefusalKind kind) {
+    switch (kind) {
+    case RefusalKind::Unreadable:
+        return {kind, "cannot be read whole: it could not be opened, or it changed while it "
+                      "was read"};
+    case RefusalKind::TooLarge:
+        return {kind, "too large: Inkswap reads files of up to 64 MiB"};
+    default:
+        return {kind, "not a kind of file Inkswap reads"};
     }
-    screens.push_back(ScreenEntry{});
-    return true;
 }
 
-// The readers, in the order they are tried: a raw screen is any 6,912
-// bytes; then come the kinds known by a signature, then those known by
-// their structure or their size alone.
-struct Reader {
+// The kinds a signature makes known, each with its reader.
+struct SignedReader {
     ScreenFileKind Kind;
-    bool (*Find)(std::span<const std::uint8_t>, std::vector<ScreenEntry>&);
+    bool (*HasSignature)(std::span<const std::uint8_t>);
+    void (*Find)(std::span<const std::uint8_t>, FileScan&);
 };
-constexpr Reader Readers[] = {
-    {ScreenFileKind::Raw, FindRawScreen},  {ScreenFileKind::Plus3Dos, FindPlus3DosScreen},
-    {ScreenFileKind::Tzx, FindTzxScreens}, {ScreenFileKind::Szx, FindSzxScreens},
-    {ScreenFileKind::Tap, FindTapScreens}, {ScreenFileKind::Sna, FindSnaScreens},
+constexpr SignedReader SignedReaders[] = {
+    {ScreenFileKind::Tzx, HasTzxSignature, FindTzxScreens},
+    {ScreenFileKind::Szx, HasSzxSignature, FindSzxScreens},
+    {ScreenFileKind::Plus3Dos, HasPlus3DosSignature, FindPlus3DosScreen},
+};
+
+// The kinds known by their structure or their size alone, in the order
+// they are tried.
+struct UnsignedReader {
+    ScreenFileKind Kind;
+    bool (*Find)(std::span<const std::uint8_t>, FileScan&);
+};
+constexpr UnsignedReader UnsignedReaders[] = {
+    {ScreenFileKind::Tap, FindTapScreens},
+    {ScreenFileKind::Sna, FindSnaScreens},
     {ScreenFileKind::Z80, FindZ80Screens},
 };
+
+// The bytes as a file of the kind: its screens, or why it holds none.
+Refusal Take(ScreenFile& file, ScreenFileKind kind, FileScan& scan) {
+    if (scan.Screens.empty()) {
+        if (scan.Unread.Kind != RefusalKind::None) {
+            return scan.Unread;
+        }
+        if (!scan.Damage.empty()) {
+            return {RefusalKind::Damaged, "damaged: " + scan.Damage};
+        }
+        return {RefusalKind::NoScreen, "holds no screen"};
+    }
+    file.Kind = kind;
+    file.Screens = std::move(scan.Screens);
+    file.Machine = scan.Machine;
+    file.Damage = std::move(scan.Damage);
+    return {};
+}
+
+bool IsRawSize(std::size_t size) {
+    return size == static_cast<std::size_t>(ScreenFileSize) || size == BitmapOnlySize;
+}
+
+Refusal FindRawScreen(ScreenFile& file) {
+    FileScan scan;
+    scan.Screens.push_back(ScreenEntry{});
+    return Take(file,
+                file.Bytes.size() == BitmapOnlySize ? ScreenFileKind::Bitmap : ScreenFileKind::Raw,
+                scan);
+}
 
 // Finds the screens of the bytes as a file of the kind, as the reader of
 // the kind alone sees them.
 bool FindScreensOfKind(ScreenFile& file) {
-    for (const Reader& reader : Readers) {
+    FileScan scan;
+    for (const SignedReader& reader : SignedReaders) {
         if (reader.Kind == file.Kind) {
-            file.Screens.clear();
-            return reader.Find(file.Bytes, file.Screens) && !file.Screens.empty();
+            reader.Find(file.Bytes, scan);
         }
     }
-    return false;
+    for (const UnsignedReader& reader : UnsignedReaders) {
+        if (reader.Kind == file.Kind) {
+            reader.Find(file.Bytes, scan);
+        }
+    }
+    return Take(file, file.Kind, scan).Kind == RefusalKind::None;
 }
 
 // Codes the page of a coded screen again with the screen in it, the file's
@@ -83,7 +138,7 @@ bool RecodeScreen(ScreenFile& file, std::size_t index, const std::uint8_t* scree
     if (std::memcmp(entry.Decoded.data(), screen, ScreenFileSize) == 0) {
         return true; // unchanged: the page keeps the coding it has
     }
-    ScreenFile recoded{file.Kind, file.Bytes, {}};
+    ScreenFile recoded{file.Kind, file.Bytes, {}, file.Machine, {}};
     const bool coded = entry.Coding == PageCoding::Z80Runs
                            ? RecodeZ80Page(recoded.Bytes, entry, screen)
                            : RecodeSzxPage(recoded.Bytes, entry, screen);
@@ -102,35 +157,77 @@ std::span<std::uint8_t> BlockOf(ScreenFile& file, const ScreenEntry& entry) {
 
 } // namespace
 
-bool FindScreens(ScreenFile& file) {
-    for (const Reader& reader : Readers) {
-        std::vector<ScreenEntry> screens;
-        if (reader.Find(file.Bytes, screens) && !screens.empty()) {
-            file.Kind = reader.Kind;
-            file.Screens = std::move(screens);
-            return true;
+Refusal FindScreens(ScreenFile& file) {
+    file.Screens.clear();
+    file.Machine = SnapshotMachine::None;
+    file.Damage.clear();
+    const std::span<const std::uint8_t> bytes = file.Bytes;
+    // Bytes of a raw screen's size may begin like anything: only a valid
+    // file of a signed kind is taken for one.
+    const bool rawSize = IsRawSize(bytes.size());
+    if (const char* foreign =
+            ForeignKindOf(bytes, rawSize ? SignatureCheck::Valid : SignatureCheck::Signature)) {
+        return {RefusalKind::NotAKind, std::string(foreign) + ", not a kind of file Inkswap reads"};
+    }
+    for (const SignedReader& reader : SignedReaders) {
+        if (!reader.HasSignature(bytes)) {
+            continue;
+        }
+        FileScan scan;
+        reader.Find(bytes, scan);
+        const bool valid = scan.Damage.empty() && scan.Unread.Kind == RefusalKind::None;
+        if (!rawSize || valid) {
+            return Take(file, reader.Kind, scan);
         }
     }
-    file.Screens.clear();
-    return false;
+    if (rawSize) {
+        return FindRawScreen(file);
+    }
+    // Of the kinds known by structure, the first that finds a screen
+    // decides; one that knows the bytes but finds none gives the reason
+    // when no other takes them.
+    Refusal refusal = RefusalOf(RefusalKind::NotAKind);
+    for (const UnsignedReader& reader : UnsignedReaders) {
+        FileScan scan;
+        if (!reader.Find(bytes, scan)) {
+            continue;
+        }
+        Refusal taken = Take(file, reader.Kind, scan);
+        if (taken.Kind == RefusalKind::None) {
+            return taken;
+        }
+        if (refusal.Kind == RefusalKind::NotAKind) {
+            refusal = std::move(taken);
+        }
+    }
+    return refusal;
 }
 
-ScreenLoad LoadScreenFile(const char* name, ScreenFile& file) {
+Refusal LoadScreenFile(const char* name, ScreenFile& file) {
     ScreenFile loaded{};
-    const ScreenLoad result = ReadWholeFile(name, loaded.Bytes);
+    const RefusalKind read = ReadWholeFile(name, loaded.Bytes);
     rook::CloseFile(ReadNumber);
-    if (result != ScreenLoad::Loaded) {
-        return result;
+    if (read != RefusalKind::None) {
+        return RefusalOf(read);
     }
-    if (!FindScreens(loaded)) {
-        return ScreenLoad::NotAScreen;
+    Refusal refusal = FindScreens(loaded);
+    if (refusal.Kind == RefusalKind::None) {
+        file = std::move(loaded);
     }
-    file = std::move(loaded);
-    return ScreenLoad::Loaded;
+    return refusal;
+}
+
+bool HasAttributes(const ScreenFile& file) {
+    return file.Kind != ScreenFileKind::Bitmap;
 }
 
 void CopyScreen(const ScreenFile& file, std::size_t index, std::uint8_t* screen) {
     const ScreenEntry& entry = file.Screens[index];
+    if (!HasAttributes(file)) {
+        std::memcpy(screen, file.Bytes.data() + entry.Offset, BitmapOnlySize);
+        std::memset(screen + BitmapOnlySize, BitmapOnlyAttribute, ScreenFileSize - BitmapOnlySize);
+        return;
+    }
     const std::uint8_t* from = entry.Coding == PageCoding::Stored ? file.Bytes.data() + entry.Offset
                                                                   : entry.Decoded.data();
     std::memcpy(screen, from, ScreenFileSize);
@@ -141,11 +238,17 @@ bool PutScreen(ScreenFile& file, std::size_t index, const std::uint8_t* screen) 
     if (entry.Coding != PageCoding::Stored) {
         return RecodeScreen(file, index, screen);
     }
+    if (!HasAttributes(file)) {
+        std::memcpy(file.Bytes.data() + entry.Offset, screen, BitmapOnlySize);
+        return true;
+    }
     std::memcpy(file.Bytes.data() + entry.Offset, screen, ScreenFileSize);
     if (entry.CopyOffset != 0) {
         std::memcpy(file.Bytes.data() + entry.CopyOffset, screen, ScreenFileSize);
     }
-    if (entry.Checksummed) {
+    // A custom loader may check its block its own way: a checksum that
+    // did not match is left as it was.
+    if (entry.Checksummed && !(entry.Custom && entry.ChecksumWrong)) {
         const std::span<std::uint8_t> block = BlockOf(file, entry);
         block.back() = BlockChecksum(block.first(block.size() - 1));
         entry.ChecksumWrong = false;
@@ -171,7 +274,8 @@ bool SaveScreenFile(const char* name, ScreenFile& file, std::size_t index,
     // The bytes a failed save must give back: the screen and its checksum.
     const ScreenEntry before = file.Screens[index];
     const std::size_t start = before.Checksummed ? before.ChecksumStart : before.Offset;
-    const std::size_t end = before.Offset + ScreenFileSize + (before.Checksummed ? 1 : 0);
+    const std::size_t size = HasAttributes(file) ? ScreenFileSize : BitmapOnlySize;
+    const std::size_t end = before.Offset + size + (before.Checksummed ? 1 : 0);
     const std::vector<std::uint8_t> kept(file.Bytes.begin() + static_cast<std::ptrdiff_t>(start),
                                          file.Bytes.begin() + static_cast<std::ptrdiff_t>(end));
     PutScreen(file, index, screen);
@@ -191,7 +295,21 @@ bool SaveScreenFileAs(const char* name, ScreenFile& file, const std::uint8_t* sc
     file.Kind = ScreenFileKind::Raw;
     file.Bytes.assign(screen, screen + ScreenFileSize);
     file.Screens.assign(1, ScreenEntry{});
+    file.Machine = SnapshotMachine::None;
+    file.Damage.clear();
     return true;
+}
+
+std::string WithThousands(std::uint64_t count) {
+    const std::string digits = std::to_string(count);
+    std::string grouped;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) {
+            grouped += ',';
+        }
+        grouped += digits[i];
+    }
+    return grouped;
 }
 
 std::uint8_t BlockChecksum(std::span<const std::uint8_t> bytes) {

@@ -2,15 +2,24 @@
 // The files screens live in, and moving a screen between such a file and
 // memory. A file is recognised by what it holds, whatever its name:
 //
-// - a raw screen: exactly 6,912 bytes;
+// - a raw screen: exactly 6,912 bytes; a bitmap-only one: exactly 6,144
+//   bytes, shown black on white (it has no attributes to correct);
 // - a +3DOS file: the 128-byte +3DOS header of a 6,912-byte CODE file,
 //   then the screen;
-// - a TAP tape: every block the ROM loader takes as 6,912 bytes of data;
+// - a TAP tape: every block the ROM loader takes as 6,912 bytes of data,
+//   then every block of 6,912 data bytes a custom loader takes;
 // - a TZX tape (up to version 1.20): the same in its data blocks, and a
 //   screen attached to the tape in a custom information block;
-// - an emulator snapshot (SNA, Z80, SZX) of a 48K machine (its screen) or
-//   of a 128K one (the screen in bank 5 and the one in bank 7, the one the
-//   machine shows first).
+// - an emulator snapshot (SNA, Z80, SZX) of any machine with a Spectrum
+//   screen (snapshot_machine.h): the screens its memory holds, the one the
+//   machine shows first.
+//
+// Kinds with a signature decide first: bytes that begin with one (ours, or
+// that of a common kind Inkswap does not read, file_signature.h) are that
+// kind or are refused, never taken for a kind known by its size alone. A
+// file damaged past some point (cut, a length past its end, a broken page)
+// still gives the screens that lie wholly before the damage, and says
+// where it is damaged; nothing is saved into it.
 //
 // The file's bytes are kept whole as last loaded or saved, so that a save
 // puts one screen back in its place, makes its block's checksum right (or
@@ -18,10 +27,13 @@
 // replaces the file in one step: the file on disk is always either the old
 // content or the new one.
 
+#include "screen/snapshot_machine.h"
+
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace inkswap {
@@ -30,7 +42,15 @@ namespace inkswap {
 // memory while they are worked on.
 inline constexpr std::int64_t LargestScreenFile = 64 * 1024 * 1024;
 
-enum class ScreenFileKind : std::uint8_t { Raw, Plus3Dos, Tap, Tzx, Sna, Z80, Szx };
+enum class ScreenFileKind : std::uint8_t { Raw, Bitmap, Plus3Dos, Tap, Tzx, Sna, Z80, Szx };
+
+// Exactly a bitmap without attributes.
+inline constexpr std::size_t BitmapOnlySize = 6144;
+
+// Whether the kind is a tape, whose screens lie in data blocks.
+constexpr bool IsTape(ScreenFileKind kind) {
+    return kind == ScreenFileKind::Tap || kind == ScreenFileKind::Tzx;
+}
 
 // Whether the kind is an emulator snapshot, whose screens lie in memory
 // pages.
@@ -59,13 +79,19 @@ struct ScreenEntry {
     // Checksummed.
     std::uint32_t ChecksumStart;
     bool Checksummed;
-    bool ChecksumWrong; // the checksum does not match the block (a save mends it)
+    // The checksum does not match the block: a save mends it, but in a
+    // custom loader's block, whose loader may check it its own way, leaves
+    // it as it was.
+    bool ChecksumWrong;
+    bool Custom; // a custom loader's block of 6,912 data bytes (flag not 0xFF)
     ScreenName Name;
     // Of a snapshot: the bank of a 128K machine the screen lies in (5 or
-    // 7), or -1 for a 48K one; how its page is kept, its coded bytes' length
-    // and the size it decodes to (the screen at its start), and where the
-    // page's length is kept (0: nowhere).
+    // 7), or -1 for a 48K one; where in its page the screen starts (a Timex
+    // machine's second display file: 8,192); how its page is kept, its
+    // coded bytes' length and the size it decodes to, and where the page's
+    // length is kept (0: nowhere).
     std::int8_t Bank = -1;
+    std::uint32_t ScreenAt = 0;
     PageCoding Coding = PageCoding::Stored;
     std::uint32_t CodedLength = 0;
     std::uint32_t PageSize = 0;
@@ -79,29 +105,59 @@ struct ScreenEntry {
 struct ScreenFile {
     ScreenFileKind Kind;
     std::vector<std::uint8_t> Bytes;  // the whole file as last loaded or saved
-    std::vector<ScreenEntry> Screens; // in file order; none: not a screen file
+    std::vector<ScreenEntry> Screens; // in the order offered; none: not a screen file
+    SnapshotMachine Machine = SnapshotMachine::None; // of a snapshot
+    std::string Damage; // where the file is damaged ("the block at byte 1,234
+                        // runs past the end"); empty: whole
 };
 
-enum class ScreenLoad {
-    Loaded,
-    Unreadable, // the file could not be opened
-    NotAScreen, // it holds no screen (any more, as it is read)
+// Why a file was not taken.
+enum class RefusalKind : std::uint8_t {
+    None,       // it was taken
+    Unreadable, // it could not be opened or read
+    TooLarge,   // over LargestScreenFile
+    NotAKind,   // not a kind Inkswap reads
+    Damaged,    // damaged before any screen
+    NoScreen,   // a kind Inkswap reads, holding no screen
 };
 
-// Finds the screens in file.Bytes by what they hold and sets Kind; false
-// (no screens) when the bytes hold none.
-bool FindScreens(ScreenFile& file);
+struct Refusal {
+    RefusalKind Kind = RefusalKind::None;
+    std::string Reason; // one line for the user: "a ZIP archive, not a kind
+                        // of file Inkswap reads"; empty when taken
+};
 
-// Reads the whole file and finds its screens; file changes only when the
-// result is Loaded. The size is asked through the handle that is read, and
-// the file must end where that size says.
-ScreenLoad LoadScreenFile(const char* name, ScreenFile& file);
+// What one kind's reader made of bytes it takes for its kind: the screens,
+// the machine, the damage, or why it cannot read them (a newer version, a
+// machine it does not know).
+struct FileScan {
+    std::vector<ScreenEntry> Screens;
+    SnapshotMachine Machine = SnapshotMachine::None;
+    std::string Damage;
+    Refusal Unread;
+};
 
-// The 6,912 bytes of screen `index` (which must exist) go to screen.
+// Finds the screens in file.Bytes by what they hold and sets Kind, Machine
+// and Damage; the refusal says why when the bytes hold none.
+Refusal FindScreens(ScreenFile& file);
+
+// Reads the whole file and finds its screens; file changes only when it is
+// taken. The size is asked through the handle that is read, and the file
+// must end where that size says.
+Refusal LoadScreenFile(const char* name, ScreenFile& file);
+
+// Whether the file's screens can be corrected: they have attributes (a
+// bitmap-only screen has none).
+bool HasAttributes(const ScreenFile& file);
+
+// The 6,912 bytes of screen `index` (which must exist) go to screen; a
+// bitmap-only screen gets black ink on white paper.
 void CopyScreen(const ScreenFile& file, std::size_t index, std::uint8_t* screen);
 
 // Puts the 6,912 bytes of screen into the file's bytes in place of screen
-// `index` and makes its block's checksum right; nothing else changes. A
+// `index` (of a bitmap-only screen, its bitmap) and makes its block's
+// checksum right (of a custom block, only when it was right); nothing else
+// changes. A
 // coded page is coded again (when the screen differs from the one it
 // holds), its length follows and the screens are found again. false, the
 // file as it was, when the page could not be coded again.
@@ -109,7 +165,8 @@ bool PutScreen(ScreenFile& file, std::size_t index, const std::uint8_t* screen);
 
 // Writes the file named name as file.Bytes with the screen put in place of
 // screen `index`; false when that could not be done completely, and then
-// both the file on disk and file stay as they were.
+// both the file on disk and file stay as they were. The caller refuses a
+// damaged file first, unless told to write it all the same.
 bool SaveScreenFile(const char* name, ScreenFile& file, std::size_t index,
                     const std::uint8_t* screen);
 
@@ -120,5 +177,8 @@ bool SaveScreenFileAs(const char* name, ScreenFile& file, const std::uint8_t* sc
 
 // The XOR of the bytes: a tape block's checksum over its flag and data.
 std::uint8_t BlockChecksum(std::span<const std::uint8_t> bytes);
+
+// A count as people read it: 1,234,567.
+std::string WithThousands(std::uint64_t count);
 
 } // namespace inkswap

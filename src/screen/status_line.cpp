@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace inkswap {
 
@@ -97,22 +98,35 @@ void FormatScreenLabel(const ScreenFile& file, std::size_t index, ScreenLabel& l
         return;
     }
     const ScreenEntry& screen = file.Screens[index];
+    std::string text;
     if (IsSnapshot(file.Kind)) {
-        if (screen.Bank < 0) {
-            std::snprintf(label.data(), label.size(), " (48K)");
-        } else {
-            std::snprintf(label.data(), label.size(), " (128K): screen in bank %d", screen.Bank);
+        text = std::string(" (") + MachineName(file.Machine) + ")";
+        if (ScreenMemoryOf(file.Machine) == ScreenMemory::TwoDisplayFiles) {
+            text += screen.ScreenAt != 0 ? ": display file 2" : ": display file 1";
+        } else if (screen.Bank >= 0) {
+            text += ": screen in bank " + std::to_string(screen.Bank);
         }
-        return;
+    } else if (IsTape(file.Kind)) {
+        text = ": screen " + std::to_string(index + 1) + " of " +
+               std::to_string(file.Screens.size());
+        if (screen.Name[0] != '\0') {
+            text += std::string(" \"") + screen.Name.data() + "\"";
+        }
+        if (screen.Custom) {
+            text += " (custom block)";
+        }
+        if (screen.ChecksumWrong) {
+            text += screen.Custom ? " (checksum wrong, kept: its loader's own check may reject "
+                                    "the change)"
+                                  : " (checksum wrong)";
+        }
+    } else if (!HasAttributes(file)) {
+        text = " (bitmap only)";
     }
-    if (file.Kind != ScreenFileKind::Tap && file.Kind != ScreenFileKind::Tzx) {
-        return;
+    if (!file.Damage.empty()) {
+        text += " (damaged)";
     }
-    std::snprintf(label.data(), label.size(), ": screen %d of %d%s%s%s%s",
-                  static_cast<int>(index + 1), static_cast<int>(file.Screens.size()),
-                  screen.Name[0] != '\0' ? " \"" : "", screen.Name.data(),
-                  screen.Name[0] != '\0' ? "\"" : "",
-                  screen.ChecksumWrong ? " (checksum wrong)" : "");
+    CopyWholeCharacters(label.data(), label.size(), text.c_str());
 }
 
 StatusFacts MakeStatusFacts(const char* path, const char* screenLabel, bool modified, bool hasCell,

@@ -7,7 +7,8 @@
 //
 // (one line). The file part is the name without its folder, then for a
 // tape the screen in it (game.tap: screen 2 of 3 "loading"), for a
-// snapshot its machine and screen (game.z80 (128K): screen in bank 7), " *"
+// snapshot its machine and screen (game.z80 (Spectrum 128K): screen in
+// bank 7), " *"
 // while the picture differs from the file, or "No file" before anything is
 // loaded. The cell part comes once the pointer has been over a picture;
 // its addresses are those of the Spectrum's memory map, where the screen
@@ -30,7 +31,7 @@ inline constexpr char StatusSeparator[] = " | ";
 // cell part.
 inline constexpr std::size_t StatusFileNameCapacity = 1040;
 inline constexpr std::size_t StatusTextCapacity = 1408;
-inline constexpr std::size_t ScreenLabelCapacity = 128;
+inline constexpr std::size_t ScreenLabelCapacity = 256;
 using ScreenLabel = std::array<char, ScreenLabelCapacity>;
 
 // The cell under the pointer: its column and row, and its attribute byte,
@@ -64,10 +65,13 @@ CellFacts CellFactsOf(const std::uint8_t* screen, std::int32_t x, std::int32_t y
 
 // The part of the status line that names screen `index` of the file, after
 // the file's name: for a tape ": screen 2 of 3", then its name in quotes
-// when it has one and " (checksum wrong)" while its block's checksum does
-// not match; for a snapshot its machine, and of a 128K one the bank
-// (" (128K): screen in bank 7"); empty for a file of one screen only (raw,
-// +3DOS) and for none.
+// when it has one, " (custom block)" for a custom loader's block, and
+// " (checksum wrong)" while its block's checksum does not match; for a
+// snapshot its machine, and where it has two screens which one
+// (" (Spectrum 128K): screen in bank 7", " (Timex TC2048): display file
+// 2"); " (bitmap only)" for a screen without attributes; then
+// " (damaged)" for a damaged file. Empty for a whole file of one screen
+// only (raw, +3DOS) and for none.
 void FormatScreenLabel(const ScreenFile& file, std::size_t index, ScreenLabel& label);
 
 // The facts for the file at path (null or empty: none), its screen's label

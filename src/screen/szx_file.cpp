@@ -6,6 +6,9 @@
 #include "screen/snapshot_memory.h"
 
 #include <cstring>
+#include <iterator>
+#include <string>
+#include <vector>
 
 namespace inkswap {
 
@@ -19,121 +22,103 @@ constexpr std::size_t PageHeaderSize = 3;  // a RAMP's flags and page number
 constexpr std::uint32_t CompressedFlag = 0x0001;
 constexpr std::uint8_t RampId[] = {'R', 'A', 'M', 'P'};
 constexpr std::uint8_t SpcrId[] = {'S', 'P', 'C', 'R'};
+constexpr std::uint8_t ScldId[] = {'S', 'C', 'L', 'D'};
 constexpr std::size_t SpcrPortAt = 1; // after the border colour
+constexpr std::size_t ScldScreenPortAt = 1; // after port 0xF4
 
-enum class Memory { None, K48, K128 };
+// The machines by their id in the header.
+constexpr SnapshotMachine Machines[] = {
+    SnapshotMachine::Spectrum16,    SnapshotMachine::Spectrum48,     SnapshotMachine::Spectrum128,
+    SnapshotMachine::Plus2,         SnapshotMachine::Plus2A,         SnapshotMachine::Plus3,
+    SnapshotMachine::Plus3e,        SnapshotMachine::Pentagon128,    SnapshotMachine::Tc2048,
+    SnapshotMachine::Tc2068,        SnapshotMachine::Scorpion,       SnapshotMachine::SpectrumSe,
+    SnapshotMachine::Ts2068,        SnapshotMachine::Pentagon512,    SnapshotMachine::Pentagon1024,
+    SnapshotMachine::Spectrum48Ntsc, SnapshotMachine::Spectrum128Ke,
+};
 
-Memory MachineOf(std::uint8_t id) {
-    switch (id) {
-    case 0:  // 16K
-    case 1:  // 48K
-    case 15: // 48K, NTSC
-        return Memory::K48;
-    case 2:  // 128K
-    case 3:  // +2
-    case 4:  // +2A
-    case 5:  // +3
-    case 6:  // +3e
-    case 7:  // Pentagon 128
-    case 16: // 128Ke
-        return Memory::K128;
-    default:
-        return Memory::None;
-    }
+SnapshotMachine MachineOf(std::uint8_t id) {
+    return id < std::size(Machines) ? Machines[id] : SnapshotMachine::None;
 }
 
 bool HasId(std::span<const std::uint8_t> file, std::size_t at, const std::uint8_t (&id)[4]) {
     return std::memcmp(file.data() + at, id, sizeof id) == 0;
 }
 
-// The RAMP chunk of a page: where its chunk starts (0: none) and where its
-// data lies.
-struct Page {
-    std::size_t Chunk = 0;
-    std::size_t Data = 0;
-    std::size_t Length = 0;
-    bool Compressed = false;
-};
-
-// What the chunks say: the first RAMP of each page and the port value of
-// the first SPCR (0 without one). false when a chunk runs past the file or
-// a page chunk is too short for its header.
+// What the chunks say: the first RAMP of each page and the ports of the
+// first SPCR and SCLD (0 without one). A chunk that runs past the file,
+// or a page chunk too short for its header, is damage.
 struct Chunks {
-    Page Pages[256];
+    SnapshotPage Pages[256];
     std::uint8_t Port = 0;
+    std::uint8_t ScreenPort = 0;
 };
 
-bool ReadChunks(std::span<const std::uint8_t> file, Chunks& chunks) {
+void ReadPage(std::span<const std::uint8_t> file, std::size_t at, std::uint32_t length,
+              Chunks& chunks) {
+    const std::size_t data = at + ChunkHeaderSize;
+    SnapshotPage& page = chunks.Pages[file[data + 2]];
+    if (page.Data != 0) {
+        return;
+    }
+    const bool compressed = (ReadLittleEndian(file, data, 2) & CompressedFlag) != 0;
+    page = {data + PageHeaderSize, length - PageHeaderSize,
+            compressed ? PageCoding::Zlib : PageCoding::Stored, at + 4};
+}
+
+void ReadChunks(std::span<const std::uint8_t> file, Chunks& chunks, FileScan& scan) {
     bool portSeen = false;
+    bool screenPortSeen = false;
     std::size_t at = HeaderSize;
     while (at < file.size()) {
-        if (file.size() - at < ChunkHeaderSize) {
-            return false;
+        const std::size_t left = file.size() - at;
+        const std::uint32_t length = left < ChunkHeaderSize ? 0 : ReadLittleEndian(file, at + 4, 4);
+        if (left < ChunkHeaderSize || length > left - ChunkHeaderSize) {
+            scan.Damage = "the chunk at byte " + WithThousands(at) + " runs past the end";
+            return;
         }
-        const std::uint32_t length = ReadLittleEndian(file, at + 4, 4);
         const std::size_t data = at + ChunkHeaderSize;
-        if (length > file.size() - data) {
-            return false;
-        }
         if (HasId(file, at, RampId)) {
             if (length < PageHeaderSize) {
-                return false;
+                scan.Damage = "the page chunk at byte " + WithThousands(at) + " is too short";
+                return;
             }
-            Page& page = chunks.Pages[file[data + 2]];
-            if (page.Chunk == 0) {
-                const bool compressed = (ReadLittleEndian(file, data, 2) & CompressedFlag) != 0;
-                page = {at, data + PageHeaderSize, length - PageHeaderSize, compressed};
-            }
+            ReadPage(file, at, length, chunks);
         } else if (HasId(file, at, SpcrId) && !portSeen && length > SpcrPortAt) {
             chunks.Port = file[data + SpcrPortAt];
             portSeen = true;
+        } else if (HasId(file, at, ScldId) && !screenPortSeen && length > ScldScreenPortAt) {
+            chunks.ScreenPort = file[data + ScldScreenPortAt];
+            screenPortSeen = true;
         }
         at = data + length;
     }
-    return true;
-}
-
-// The screen at the start of a page: as it is, or inflated from its zlib
-// stream.
-bool ScreenIn(std::span<const std::uint8_t> file, const Page& page, std::int8_t bank,
-              ScreenEntry& entry) {
-    if (page.Chunk == 0) {
-        return false;
-    }
-    entry = StoredScreen(page.Data, bank);
-    entry.LengthAt = static_cast<std::uint32_t>(page.Chunk + 4);
-    if (!page.Compressed) {
-        return page.Length == PageSize;
-    }
-    return DecodeScreenPage(file, entry, PageCoding::Zlib, page.Length, PageSize);
 }
 
 } // namespace
 
-bool FindSzxScreens(std::span<const std::uint8_t> file, std::vector<ScreenEntry>& screens) {
-    if (file.size() < HeaderSize || !HasId(file, 0, Magic)) {
-        return false;
+bool HasSzxSignature(std::span<const std::uint8_t> file) {
+    return file.size() >= sizeof Magic && HasId(file, 0, Magic);
+}
+
+void FindSzxScreens(std::span<const std::uint8_t> file, FileScan& scan) {
+    if (file.size() < HeaderSize) {
+        scan.Damage = "the file ends inside its SZX header";
+        return;
     }
-    const Memory memory = MachineOf(file[MachineAt]);
+    scan.Machine = MachineOf(file[MachineAt]);
+    if (scan.Machine == SnapshotMachine::None) {
+        scan.Unread = {RefusalKind::NoScreen,
+                       "holds no screen Inkswap can find: an SZX snapshot of machine " +
+                           std::to_string(file[MachineAt]) + ", a machine Inkswap does not know"};
+        return;
+    }
     Chunks chunks;
-    if (memory == Memory::None || !ReadChunks(file, chunks)) {
-        return false;
-    }
-    ScreenEntry normal;
-    if (!ScreenIn(file, chunks.Pages[NormalScreenBank],
-                  memory == Memory::K48 ? -1 : NormalScreenBank, normal)) {
-        return false;
-    }
-    if (memory == Memory::K48) {
-        screens.push_back(std::move(normal));
-        return true;
-    }
-    ScreenEntry shadow;
-    if (!ScreenIn(file, chunks.Pages[ShadowScreenBank], ShadowScreenBank, shadow)) {
-        return false;
-    }
-    OfferScreens(screens, std::move(normal), std::move(shadow), chunks.Port);
-    return true;
+    ReadChunks(file, chunks, scan);
+    const bool banks = ScreenMemoryOf(scan.Machine) == ScreenMemory::Banks5And7;
+    OfferScreens(file,
+                 {&chunks.Pages[NormalScreenBank], banks ? &chunks.Pages[ShadowScreenBank] : nullptr,
+                  banks ? chunks.Port : chunks.ScreenPort},
+                 scan);
 }
 
 bool RecodeSzxPage(std::vector<std::uint8_t>& file, const ScreenEntry& entry,
@@ -143,7 +128,7 @@ bool RecodeSzxPage(std::vector<std::uint8_t>& file, const ScreenEntry& entry,
                      page)) {
         return false;
     }
-    std::memcpy(page.data(), screen, ScreenFileSize);
+    std::memcpy(page.data() + entry.ScreenAt, screen, ScreenFileSize);
     const std::vector<std::uint8_t> recoded = DeflatePage(page);
     if (recoded.empty()) {
         return false;

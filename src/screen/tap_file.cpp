@@ -3,26 +3,25 @@
 #include "screen/byte_order.h"
 #include "screen/tape_block.h"
 
-#include <utility>
-
 namespace inkswap {
 
-bool FindTapScreens(std::span<const std::uint8_t> file, std::vector<ScreenEntry>& screens) {
-    TapeScan scan{};
+bool FindTapScreens(std::span<const std::uint8_t> file, FileScan& scan) {
+    TapeScan tape{};
     std::size_t at = 0;
     while (at < file.size()) {
-        if (file.size() - at < 2) {
-            return false; // a length cut short
+        const std::size_t left = file.size() - at;
+        const std::size_t length = left < 2 ? left : ReadLittleEndian(file, at, 2);
+        if (left < 2 || length > left - 2) {
+            if (!tape.SawRomBlock) {
+                return false; // no tape broke off here: these bytes are something else
+            }
+            scan.Damage = BlockPastEnd(at);
+            break;
         }
-        const std::size_t length = ReadLittleEndian(file, at, 2);
-        at += 2;
-        if (length > file.size() - at) {
-            return false; // a block that runs past the end
-        }
-        ReadTapeBlock(file, at, length, scan);
-        at += length;
+        ReadTapeBlock(file, at + 2, length, tape);
+        at += 2 + length;
     }
-    screens = std::move(scan.Screens);
+    scan.Screens = OfferedTapeScreens(tape);
     return true;
 }
 

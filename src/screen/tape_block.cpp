@@ -4,6 +4,7 @@
 #include "screen/screen_image.h"
 
 #include <cstring>
+#include <utility>
 
 namespace inkswap {
 
@@ -44,24 +45,40 @@ bool IsScreenHeader(std::span<const std::uint8_t> block) {
 void ReadTapeBlock(std::span<const std::uint8_t> file, std::size_t start, std::size_t length,
                    TapeScan& scan) {
     const std::span<const std::uint8_t> block = file.subspan(start, length);
+    const bool checksumWrong =
+        block.empty() || BlockChecksum(block.first(length - 1)) != block[length - 1];
+    if (!checksumWrong && (block[0] == HeaderFlag || block[0] == DataFlag)) {
+        scan.SawRomBlock = true;
+    }
     const bool named = scan.AfterScreenHeader;
     scan.AfterScreenHeader = IsScreenHeader(block);
     if (scan.AfterScreenHeader) {
         SpectrumTextToName(block.subspan(HeaderNameAt, HeaderNameLength), scan.HeaderName);
         return;
     }
-    if (block.size() != ScreenBlockLength || block[0] != DataFlag) {
+    if (block.size() != ScreenBlockLength) {
         return;
     }
     ScreenEntry entry{};
     entry.Offset = static_cast<std::uint32_t>(start + 1);
     entry.ChecksumStart = static_cast<std::uint32_t>(start);
     entry.Checksummed = true;
-    entry.ChecksumWrong = BlockChecksum(block.first(length - 1)) != block[length - 1];
+    entry.ChecksumWrong = checksumWrong;
+    entry.Custom = block[0] != DataFlag;
     if (named) {
         entry.Name = scan.HeaderName;
     }
-    scan.Screens.push_back(entry);
+    (entry.Custom ? scan.CustomScreens : scan.Screens).push_back(entry);
+}
+
+std::vector<ScreenEntry> OfferedTapeScreens(TapeScan& scan) {
+    std::vector<ScreenEntry> screens = std::move(scan.Screens);
+    screens.insert(screens.end(), scan.CustomScreens.begin(), scan.CustomScreens.end());
+    return screens;
+}
+
+std::string BlockPastEnd(std::size_t at) {
+    return "the block at byte " + WithThousands(at) + " runs past the end";
 }
 
 void SpectrumTextToName(std::span<const std::uint8_t> text, ScreenName& name) {

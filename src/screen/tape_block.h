@@ -4,8 +4,9 @@
 // run of them; a TZX file carries them in its data blocks. A block that the
 // ROM loader takes as 6,912 bytes of data (flag 0xFF) is a screen, and a
 // standard header right before it (type 3, CODE, 6,912 bytes) gives its
-// name. Blocks with other flags belong to custom loaders, whose data may be
-// stored in any order: they are not screens.
+// name. A block of 6,912 data bytes with another flag belongs to a custom
+// loader, which may keep the bytes in another order: it is offered too,
+// after the standard screens, marked as such, and the user decides.
 
 #include "screen/screen_file.h"
 
@@ -22,14 +23,27 @@ inline constexpr std::uint8_t DataFlag = 0xFF;
 // What a walk over a tape's data blocks has found so far.
 struct TapeScan {
     std::vector<ScreenEntry> Screens;
+    std::vector<ScreenEntry> CustomScreens;
     bool AfterScreenHeader; // the last data block was the header of a screen
     ScreenName HeaderName;  // that header's name
+    // A block the ROM saves (flag 0x00 or 0xFF) with a right checksum was
+    // seen: bytes that break off after one are a damaged tape rather than
+    // something else.
+    bool SawRomBlock;
 };
 
 // Takes the data block (flag, data, checksum) of length bytes at start in
 // the file, which holds them all: a screen is added to the scan.
 void ReadTapeBlock(std::span<const std::uint8_t> file, std::size_t start, std::size_t length,
                    TapeScan& scan);
+
+// The screens of the walk in the order they are offered: the standard
+// ones, then the custom loaders' blocks.
+std::vector<ScreenEntry> OfferedTapeScreens(TapeScan& scan);
+
+// "the block at byte 1,234 runs past the end": a tape's damage, where the
+// block at `at` in the file breaks off.
+std::string BlockPastEnd(std::size_t at);
 
 // Spectrum text (a tape file name, a description) in UTF-8, trailing spaces
 // dropped, cut at a whole character when it does not fit. Printable ASCII

@@ -4,8 +4,9 @@
 #include "screen/screen_image.h"
 #include "screen/tape_block.h"
 
+#include <cstdio>
 #include <cstring>
-#include <utility>
+#include <string>
 
 namespace inkswap {
 
@@ -130,24 +131,44 @@ void ReadBlock(std::span<const std::uint8_t> file, std::size_t at, const BlockRu
 
 } // namespace
 
-bool FindTzxScreens(std::span<const std::uint8_t> file, std::vector<ScreenEntry>& screens) {
-    if (file.size() < HeaderLength || std::memcmp(file.data(), Signature, SignatureLength) != 0 ||
-        file[SignatureLength] != MajorVersion || file[SignatureLength + 1] > LatestMinorVersion) {
-        return false;
+bool HasTzxSignature(std::span<const std::uint8_t> file) {
+    return file.size() >= SignatureLength &&
+           std::memcmp(file.data(), Signature, SignatureLength) == 0;
+}
+
+void FindTzxScreens(std::span<const std::uint8_t> file, FileScan& scan) {
+    if (file.size() < HeaderLength) {
+        scan.Damage = "the file ends inside its TZX header";
+        return;
     }
-    TapeScan scan{};
+    const std::uint8_t major = file[SignatureLength];
+    const std::uint8_t minor = file[SignatureLength + 1];
+    if (major != MajorVersion || minor > LatestMinorVersion) {
+        scan.Unread = {RefusalKind::NotAKind, "a TZX tape of version " + std::to_string(major) +
+                                                  "." + std::to_string(minor) +
+                                                  ", newer than Inkswap reads"};
+        return;
+    }
+    TapeScan tape{};
     std::size_t at = HeaderLength;
     while (at < file.size()) {
         const BlockRule* rule = RuleFor(file[at]);
         std::size_t length = 0;
-        if (rule == nullptr || !BodyLength(file, at + 1, *rule, length)) {
-            break; // the rest cannot be read: what was found counts
+        if (rule == nullptr) {
+            char id[8];
+            std::snprintf(id, sizeof id, "0x%02X", file[at]);
+            scan.Damage = "the block at byte " + WithThousands(at) + " has an ID no TZX block has (" +
+                          id + ")";
+            break;
         }
-        ReadBlock(file, at + 1, *rule, length, scan);
+        if (!BodyLength(file, at + 1, *rule, length)) {
+            scan.Damage = BlockPastEnd(at);
+            break;
+        }
+        ReadBlock(file, at + 1, *rule, length, tape);
         at += 1 + length;
     }
-    screens = std::move(scan.Screens);
-    return true;
+    scan.Screens = OfferedTapeScreens(tape);
 }
 
 } // namespace inkswap

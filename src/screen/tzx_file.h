@@ -5,20 +5,22 @@
 // and pure data (0x14) blocks is a tape data block like a TAP block's; a
 // custom information block (0x35) marked "Spectrum Screen " carries the
 // tape's attached loading screen: a description, a border colour, then the
-// 6,912 bytes. Every other block is skipped; a block whose length cannot be
-// known (an unknown ID, or one cut short by the end of the file) ends the
-// search, and the screens found before it still count.
+// 6,912 bytes. Every other block is skipped. A block whose length cannot be
+// known (an unknown ID, or one cut short by the end of the file) is damage:
+// the screens found before it still count.
 
 #include "screen/screen_file.h"
 
 #include <cstdint>
 #include <span>
-#include <vector>
 
 namespace inkswap {
 
-// Whether the bytes are a TZX tape of a version this reader knows; its
-// screens go to screens (in file order).
-bool FindTzxScreens(std::span<const std::uint8_t> file, std::vector<ScreenEntry>& screens);
+// Whether the bytes begin with the TZX signature.
+bool HasTzxSignature(std::span<const std::uint8_t> file);
+
+// Reads the bytes of a TZX tape (they have its signature) into scan; a
+// version this reader does not know is refused there.
+void FindTzxScreens(std::span<const std::uint8_t> file, FileScan& scan);
 
 } // namespace inkswap

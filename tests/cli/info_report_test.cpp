@@ -23,7 +23,7 @@ TEST(InfoReport, KindsScreensAndCounts) {
     ScreenFile file{};
     file.Bytes =
         fixtures::TapFile({fixtures::ScreenHeader("loading"), fixtures::ScreenBlock(screen, true)});
-    ASSERT_TRUE(FindScreens(file));
+    ASSERT_EQ(FindScreens(file).Kind, RefusalKind::None);
     EXPECT_EQ(cli::InfoText("d/game.tap", file),
               "d/game.tap: TAP tape, 1 screen\n"
               "  screen 1 \"loading\": 1 flashing cell, 1 cell to correct (checksum wrong)\n");

@@ -213,7 +213,7 @@ TEST(ScreenFileKinds, FilesThatHoldNoScreenAreRefused) {
         SCOPED_TRACE(test.What);
         ScreenFile file{};
         file.Bytes = test.File;
-        EXPECT_FALSE(FindScreens(file));
+        EXPECT_NE(FindScreens(file).Kind, RefusalKind::None);
         EXPECT_TRUE(file.Screens.empty());
     }
 }
@@ -285,8 +285,8 @@ TEST(ScreenFileKinds, SpectrumTextBecomesReadableUtf8) {
 
 class ScreenFileTest : public ::testing::Test {
 protected:
-    ScreenLoad Load(const std::string& name, ScreenFile& file) {
-        return LoadScreenFile(directory_.PathOf(name).c_str(), file);
+    RefusalKind Load(const std::string& name, ScreenFile& file) {
+        return LoadScreenFile(directory_.PathOf(name).c_str(), file).Kind;
     }
 
     // The file saved with screen `index` corrected (its first and last
@@ -295,7 +295,7 @@ protected:
                                            fixtures::Screen& corrected) {
         directory_.Write("file", original);
         ScreenFile file{};
-        EXPECT_EQ(Load("file", file), ScreenLoad::Loaded);
+        EXPECT_EQ(Load("file", file), RefusalKind::None);
         CopyScreen(file, index, corrected.data());
         CorrectCell(corrected.data(), 0, 0);
         CorrectCell(corrected.data(), 31, 23);
@@ -320,7 +320,7 @@ TEST_F(ScreenFileTest, AFileLoadsWholeWithItsScreens) {
     const Bytes tape = fixtures::TapFile(fixtures::GameTapeBlocks(Noise(12), "loading"));
     directory_.Write("game.scr", tape); // the name says nothing
     ScreenFile file{};
-    ASSERT_EQ(Load("game.scr", file), ScreenLoad::Loaded);
+    ASSERT_EQ(Load("game.scr", file), RefusalKind::None);
     EXPECT_EQ(file.Kind, ScreenFileKind::Tap);
     EXPECT_EQ(file.Bytes, tape);
     EXPECT_EQ(file.Screens.size(), 1u);
@@ -330,14 +330,14 @@ TEST_F(ScreenFileTest, FilesThatHoldNoScreenWhenReadChangeNothing) {
     const Bytes raw = fixtures::BytesOf(Noise(13));
     directory_.Write("picture.scr", raw);
     ScreenFile file{};
-    ASSERT_EQ(Load("picture.scr", file), ScreenLoad::Loaded);
+    ASSERT_EQ(Load("picture.scr", file), RefusalKind::None);
     directory_.Write("short.scr", fixtures::NoiseBytes(6911, 1));
-    EXPECT_EQ(Load("short.scr", file), ScreenLoad::NotAScreen);
-    EXPECT_EQ(Load("missing.scr", file), ScreenLoad::Unreadable);
+    EXPECT_EQ(Load("short.scr", file), RefusalKind::NotAKind);
+    EXPECT_EQ(Load("missing.scr", file), RefusalKind::Unreadable);
     // Too large to be held: refused without being read.
     std::ofstream(directory_.PathOf("huge.tap"), std::ios::binary).put(0);
     std::filesystem::resize_file(directory_.PathOf("huge.tap"), LargestScreenFile + 1);
-    EXPECT_EQ(Load("huge.tap", file), ScreenLoad::NotAScreen);
+    EXPECT_EQ(Load("huge.tap", file), RefusalKind::TooLarge);
     EXPECT_EQ(file.Bytes, raw);
     EXPECT_EQ(file.Kind, ScreenFileKind::Raw);
 }
@@ -348,7 +348,7 @@ TEST_F(ScreenFileTest, AFileThatGrewAfterItsSizeWasCheckedIsRefused) {
     ASSERT_EQ(rook::FileSize(name.c_str()), 6912);
     std::ofstream(name, std::ios::binary | std::ios::app) << 'x';
     ScreenFile file{};
-    EXPECT_EQ(LoadScreenFile(name.c_str(), file), ScreenLoad::NotAScreen);
+    EXPECT_EQ(LoadScreenFile(name.c_str(), file).Kind, RefusalKind::NotAKind);
     EXPECT_TRUE(file.Screens.empty());
 }
 
@@ -359,7 +359,7 @@ TEST_F(ScreenFileTest, ALongNameWhoseFirst260CharactersNameAnotherFileNeverLoads
     const std::string longName = stem + "-and-more.scr";
     ASSERT_EQ(rook::FileSize(longName.c_str()), 6912) << "the size check alone is fooled";
     ScreenFile file{};
-    EXPECT_EQ(LoadScreenFile(longName.c_str(), file), ScreenLoad::Unreadable);
+    EXPECT_EQ(LoadScreenFile(longName.c_str(), file).Kind, RefusalKind::Unreadable);
 }
 
 // Only the screen's bytes and its block's checksum change; the checksum is

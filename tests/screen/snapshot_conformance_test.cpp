@@ -329,7 +329,7 @@ Bytes ScreenOf(const inkswap::ScreenFile& file, std::size_t index) {
 void ExpectOurScreens(const Snapshot& snapshot) {
     inkswap::ScreenFile file{};
     file.Bytes = snapshot.File;
-    ASSERT_TRUE(inkswap::FindScreens(file));
+    ASSERT_EQ(inkswap::FindScreens(file).Kind, inkswap::RefusalKind::None);
     const std::vector<ShownScreen> expected = ScreensOf(snapshot);
     ASSERT_EQ(file.Screens.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -348,7 +348,7 @@ void ExpectSavedAsCorrected(const Snapshot& snapshot, const testsupport::TempDir
         SCOPED_TRACE(testing::Message() << "screen " << index);
         inkswap::ScreenFile file{};
         file.Bytes = snapshot.File;
-        ASSERT_TRUE(inkswap::FindScreens(file));
+        ASSERT_EQ(inkswap::FindScreens(file).Kind, inkswap::RefusalKind::None);
         Bytes screen = ScreenOf(file, index);
         ASSERT_TRUE(inkswap::SaveScreenFile(path.c_str(), file, index, screen.data()));
         EXPECT_EQ(directory.Read(snapshot.Name), snapshot.File) << "saved unchanged";

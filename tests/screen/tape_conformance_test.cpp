@@ -143,7 +143,7 @@ TEST_F(TapeConformance, LibspectrumFindsTheSameScreensInEveryFixture) {
         EXPECT_EQ(ChecksumsRight(blocks), !tape.ChecksumWrong);
         ScreenFile file{};
         file.Bytes = tape.File;
-        ASSERT_TRUE(FindScreens(file));
+        ASSERT_EQ(FindScreens(file).Kind, RefusalKind::None);
         EXPECT_EQ(ScreensFoundHere(file), ScreensIn(blocks));
     }
 }
@@ -157,7 +157,7 @@ TEST_F(TapeConformance, SavedTapesReadAsTheOriginalsWithTheCorrectedScreens) {
         directory_.Write(tape.Name, tape.File);
         const std::string path = directory_.PathOf(tape.Name);
         ScreenFile file{};
-        ASSERT_EQ(LoadScreenFile(path.c_str(), file), ScreenLoad::Loaded);
+        ASSERT_EQ(LoadScreenFile(path.c_str(), file).Kind, RefusalKind::None);
         for (std::size_t i = 0; i < file.Screens.size(); ++i) {
             std::array<std::uint8_t, ScreenFileSize> screen{};
             CopyScreen(file, i, screen.data());

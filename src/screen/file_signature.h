@@ -1,0 +1,22 @@
+#pragma once
+// Common kinds of file that Inkswap does not read, known by their first
+// bytes and a little of their structure: archives (ZIP, gzip), pictures
+// (PNG, GIF, BMP), recordings and other tapes (RIFF, PZX, CSW) and disk
+// images (SCL, DSK). Such a file is named in its refusal and never taken
+// for a kind that is known by its size alone.
+
+#include <cstdint>
+#include <span>
+
+namespace inkswap {
+
+// How closely the bytes are looked at: their signature and a few fields,
+// or enough of their structure to hold them a valid file of the kind
+// (for bytes of a raw screen's size, which may begin like anything).
+enum class SignatureCheck : std::uint8_t { Signature, Valid };
+
+// What the kind is called in a sentence ("a ZIP archive"), or null when
+// the bytes are of none of these kinds.
+const char* ForeignKindOf(std::span<const std::uint8_t> bytes, SignatureCheck check);
+
+} // namespace inkswap
