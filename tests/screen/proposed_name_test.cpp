@@ -31,6 +31,9 @@ TEST(ProposedName, TheFilesNameWithTheScreensAndTheExtension) {
     snapshot128.Screens[1].Bank = 5;
     ScreenFile snapshot48 = raw;
     snapshot48.Kind = ScreenFileKind::Szx;
+    ScreenFile timex = Tape(ScreenFileKind::Z80, "");
+    timex.Machine = SnapshotMachine::Ts2068;
+    timex.Screens[1].ScreenAt = SecondDisplayOffset;
     struct Case {
         const char* Path;
         const ScreenFile* File;
@@ -48,6 +51,8 @@ TEST(ProposedName, TheFilesNameWithTheScreensAndTheExtension) {
         {"D:\\games\\game.z80", &snapshot128, 0, ".scr", "D:\\games\\game bank 7.scr"},
         {"D:\\games\\game.z80", &snapshot128, 1, ".png", "D:\\games\\game bank 5.png"},
         {"D:\\games\\game.szx", &snapshot48, 0, ".scr", "D:\\games\\game.scr"},
+        {"D:\\games\\timex.z80", &timex, 0, ".scr", "D:\\games\\timex display 1.scr"},
+        {"D:\\games\\timex.z80", &timex, 1, ".gif", "D:\\games\\timex display 2.gif"},
         {"C:\\dots...tap", &raw, 0, ".scr", "C:\\dots.scr"},
         {nullptr, &raw, 0, ".scr", "screen.scr"},
         {"", &raw, 0, ".png", "screen.png"},

@@ -1,7 +1,9 @@
 // The files screens live in: which screens each kind of file holds, found
-// by content whatever the name; files that hold none, however they are
-// broken; loading a file as it is read; and saving a screen back in place,
-// where only the screen's bytes and its block's checksum may change.
+// by content whatever the name, signatures first; damaged files and the
+// screens before the damage; files that hold none, however they are
+// broken, and the reason; loading a file as it is read; and saving a
+// screen back in place, where only the screen's bytes and its block's
+// checksum may change.
 
 #include "screen/screen_file.h"
 
@@ -37,6 +39,7 @@ struct Expected {
     std::string Name;
     bool ChecksumWrong = false;
     bool Checksummed = true;
+    bool Custom = false;
 };
 
 std::size_t PlaceOf(const Bytes& file, const fixtures::Screen& screen) {
@@ -62,6 +65,7 @@ void ExpectScreens(const Bytes& bytes, ScreenFileKind kind, const std::vector<Ex
         EXPECT_EQ(entry.Offset, place);
         EXPECT_EQ(entry.Name.data(), expected[i].Name);
         EXPECT_EQ(entry.ChecksumWrong, expected[i].ChecksumWrong);
+        EXPECT_EQ(entry.Custom, expected[i].Custom);
         ASSERT_EQ(entry.Checksummed, expected[i].Checksummed);
         if (entry.Checksummed) {
             EXPECT_EQ(entry.ChecksumStart + 1, place) << "the block starts with its flag";
@@ -117,12 +121,17 @@ TEST(ScreenFileKinds, EveryKindIsFoundByWhatItHolds) {
          fixtures::TapFile({ScreenHeader("bad"), ScreenBlock(a, true), ScreenBlock(b)}),
          ScreenFileKind::Tap,
          {{a, "bad", true}, {b, ""}}},
-        {"blocks of custom loaders are no screens",
+        {"custom loaders' blocks of 6,912 bytes come after the standard screens",
          fixtures::TapFile({fixtures::DataBlock(0xAA, fixtures::BytesOf(a)),
                             fixtures::DataBlock(0xFF, fixtures::NoiseBytes(6913, 7)),
-                            ScreenBlock(b)}),
+                            ScreenBlock(b), fixtures::DataBlock(0x00, fixtures::BytesOf(c), true)}),
          ScreenFileKind::Tap,
-         {{b, ""}}},
+         {{b, ""}, {a, "", false, true, true}, {c, "", true, true, true}}},
+        {"a custom block in a TZX turbo block",
+         fixtures::TzxFile({fixtures::TzxTurbo(fixtures::DataBlock(0x42, fixtures::BytesOf(a))),
+                            fixtures::TzxStandard(ScreenBlock(b))}),
+         ScreenFileKind::Tzx,
+         {{b, ""}, {a, "", false, true, true}}},
         {"TZX: every kind of block, screens in each data block and one attached",
          fixtures::TzxFile(Blocks(
              {{fixtures::TzxStandard(ScreenHeader("standard")),
@@ -142,7 +151,7 @@ TEST(ScreenFileKinds, EveryKindIsFoundByWhatItHolds) {
                             fixtures::TzxOtherBlocks()[5], fixtures::TzxPureData(ScreenBlock(a))}),
          ScreenFileKind::Tzx,
          {{a, "named"}}},
-        {"TZX: an unknown block ends the search, what came before counts",
+        {"TZX: an unknown block is damage, what came before counts",
          fixtures::TzxFile({fixtures::TzxStandard(ScreenBlock(a)),
                             {0x4B, 0, 0, 0, 0},
                             fixtures::TzxStandard(ScreenBlock(b))}),
@@ -159,7 +168,26 @@ TEST(ScreenFileKinds, EveryKindIsFoundByWhatItHolds) {
     }
 }
 
-TEST(ScreenFileKinds, FilesThatHoldNoScreenAreRefused) {
+// What a file that is not taken whole comes to: refused for a reason, or
+// taken damaged with the screens before its damage.
+struct Outcome {
+    RefusalKind Refused; // None: taken
+    std::size_t Screens;
+    const char* Reason; // a part of the refusal's reason, or of the damage
+};
+
+void ExpectOutcome(const Bytes& bytes, const Outcome& expected) {
+    ScreenFile file{};
+    file.Bytes = bytes;
+    const Refusal refusal = FindScreens(file);
+    EXPECT_EQ(refusal.Kind, expected.Refused) << refusal.Reason;
+    EXPECT_EQ(file.Screens.size(), expected.Screens);
+    const std::string& said = refusal.Kind == RefusalKind::None ? file.Damage : refusal.Reason;
+    EXPECT_NE(said.find(expected.Reason), std::string::npos)
+        << "\"" << said << "\" does not say \"" << expected.Reason << "\"";
+}
+
+TEST(ScreenFileKinds, DamagedOrEmptyFilesAreTakenOrRefusedWithTheReason) {
     const fixtures::Screen a = Noise(8);
     const Bytes tape = fixtures::TapFile(fixtures::GameTapeBlocks(a, "loading"));
     const Bytes plus3 = fixtures::Plus3DosFile(a);
@@ -171,56 +199,202 @@ TEST(ScreenFileKinds, FilesThatHoldNoScreenAreRefused) {
         file[at] = value;
         return file;
     };
+    const Bytes screenTap = fixtures::TapFile({ScreenHeader("x"), ScreenBlock(a)});
+    const Bytes screenTzx = fixtures::TzxFile({fixtures::TzxStandard(ScreenBlock(a))});
+    const RefusalKind taken = RefusalKind::None;
     struct Case {
         const char* What;
         Bytes File;
+        Outcome Expected;
     };
     const Case cases[] = {
-        {"empty", {}},
-        {"one byte short of a screen", fixtures::NoiseBytes(ScreenFileSize - 1, 9)},
-        {"one byte over", fixtures::NoiseBytes(ScreenFileSize + 1, 9)},
-        {"a tape with no screen", fixtures::TapFile({fixtures::HeaderBlock(0, "x", 3),
-                                                     fixtures::DataBlock(0xFF, {1, 2, 3})})},
-        {"a tape whose last block runs past its end", Bytes(tape.begin(), tape.end() - 1)},
-        {"a tape with a stray byte at its end", Joined({tape, {0x13}})},
-        {"a block length past the end", Joined({fixtures::TapFile({ScreenBlock(a)}), {0xFF, 0xFF}})},
-        {"+3DOS with a wrong checksum", changed(127, static_cast<std::uint8_t>(plus3[127] + 1), false)},
-        {"+3DOS whose length is not the file's", changed(11, 0x7F, true)},
-        {"+3DOS of a program", changed(15, 0, true)},
-        {"+3DOS of 6,911 bytes", changed(16, 0xFF, true)},
-        {"+3DOS of another issue", changed(9, 2, true)},
-        {"+3DOS with a broken signature", changed(3, 'x', true)},
-        {"+3DOS with a byte more", Joined({plus3, {0}})},
-        {"TZX of a later version", fixtures::TzxFile({fixtures::TzxStandard(ScreenBlock(a))}, 1, 21)},
-        {"TZX 2.0", fixtures::TzxFile({fixtures::TzxStandard(ScreenBlock(a))}, 2, 0)},
+        {"empty", {}, {RefusalKind::NoScreen, 0, "holds no screen"}},
+        {"one byte short of a screen",
+         fixtures::NoiseBytes(ScreenFileSize - 1, 9),
+         {RefusalKind::NotAKind, 0, "not a kind of file Inkswap reads"}},
+        {"one byte over",
+         fixtures::NoiseBytes(ScreenFileSize + 1, 9),
+         {RefusalKind::NotAKind, 0, "not a kind"}},
+        {"a tape with no screen",
+         fixtures::TapFile(
+             {fixtures::HeaderBlock(0, "x", 3), fixtures::DataBlock(0xFF, {1, 2, 3})}),
+         {RefusalKind::NoScreen, 0, "holds no screen"}},
+        {"a tape cut inside its screen block",
+         Bytes(screenTap.begin(), screenTap.end() - 1),
+         {RefusalKind::Damaged, 0, "damaged: the block at byte 21 runs past the end"}},
+        {"a tape with a stray byte at its end",
+         Joined({tape, {0x13}}),
+         {taken, 1, "runs past the end"}},
+        {"a block length past the end",
+         Joined({screenTap, {0xFF, 0xFF}}),
+         {taken, 1, "the block at byte 6,937 runs past the end"}},
+        {"bytes whose first block breaks off are no tape",
+         Joined({{0x10, 0}, fixtures::NoiseBytes(9, 3)}),
+         {RefusalKind::NotAKind, 0, "not a kind"}},
+        {"+3DOS with a wrong checksum",
+         changed(127, static_cast<std::uint8_t>(plus3[127] + 1), false),
+         {taken, 1, "checksum is wrong"}},
+        {"+3DOS whose length is not the file's",
+         changed(11, 0x7F, true),
+         {taken, 1, "gives a length of 7,039 bytes, the file has 7,040"}},
+        {"+3DOS with a byte more", Joined({plus3, {0}}), {taken, 1, "the file has 7,041"}},
+        {"+3DOS cut inside its screen",
+         Bytes(plus3.begin(), plus3.end() - 1),
+         {RefusalKind::Damaged, 0, "the file has 7,039"}},
+        {"+3DOS of a program", changed(15, 0, true), {RefusalKind::NoScreen, 0, "holds no screen"}},
+        {"+3DOS of 6,911 bytes", changed(16, 0xFF, true), {RefusalKind::NoScreen, 0, "no screen"}},
+        {"+3DOS with a broken signature", changed(3, 'x', true), {RefusalKind::NotAKind, 0, ""}},
+        {"TZX of a later version",
+         fixtures::TzxFile({fixtures::TzxStandard(ScreenBlock(a))}, 1, 21),
+         {RefusalKind::NotAKind, 0, "a TZX tape of version 1.21, newer than Inkswap reads"}},
+        {"TZX 2.0",
+         fixtures::TzxFile({fixtures::TzxStandard(ScreenBlock(a))}, 2, 0),
+         {RefusalKind::NotAKind, 0, "version 2.0"}},
         {"TZX whose screen block is cut short",
-         [&a] {
-             Bytes file = fixtures::TzxFile({fixtures::TzxStandard(ScreenBlock(a))});
-             file.pop_back();
-             return file;
-         }()},
+         Bytes(screenTzx.begin(), screenTzx.end() - 1),
+         {RefusalKind::Damaged, 0, "the block at byte 10 runs past the end"}},
+        {"TZX cut after its screen",
+         Joined({screenTzx, {0x10, 0, 0}}),
+         {taken, 1, "the block at byte 6,929 runs past the end"}},
         {"TZX whose only screen comes after an unknown block",
-         fixtures::TzxFile({{0x4B, 0, 0, 0, 0}, fixtures::TzxStandard(ScreenBlock(a))})},
+         fixtures::TzxFile({{0x4B, 0, 0, 0, 0}, fixtures::TzxStandard(ScreenBlock(a))}),
+         {RefusalKind::Damaged, 0, "the block at byte 10 has an ID no TZX block has (0x4B)"}},
+        {"TZX cut inside its header",
+         Bytes(screenTzx.begin(), screenTzx.begin() + 9),
+         {RefusalKind::Damaged, 0, "inside its TZX header"}},
         {"an attached screen one byte short",
          [&a] {
              Bytes file = fixtures::TzxFile({fixtures::TzxAttachedScreen(a, "x", 0)});
              file[10 + 1 + 16] -= 1; // its length: the screen ends one byte early
              file.pop_back();
              return file;
-         }()},
+         }(),
+         {RefusalKind::NoScreen, 0, "holds no screen"}},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.What);
-        ScreenFile file{};
-        file.Bytes = test.File;
-        EXPECT_NE(FindScreens(file).Kind, RefusalKind::None);
-        EXPECT_TRUE(file.Screens.empty());
+        ExpectOutcome(test.File, test.Expected);
     }
 }
 
-// A tape cut at any byte: a TAP file is one only when the cut falls between
-// blocks, and then holds the screens of the blocks before the cut; a TZX
-// file keeps the screens of the blocks wholly before the cut.
+// Kinds with a signature decide before any kind known by its size or
+// structure; bytes of a raw screen's size are a screen unless they are a
+// valid file of a signed kind.
+TEST(ScreenFileKinds, SignaturesDecideBeforeSizes) {
+    const fixtures::Screen a = Noise(20);
+    // An archive of exactly an SNA's size: a local header, stored data,
+    // and the end of its central directory.
+    auto zipOf = [](std::size_t size) {
+        Bytes zip = {'P', 'K', 3, 4};
+        zip.resize(size - 22, 0x55);
+        const Bytes end = {'P', 'K', 5, 6, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0};
+        return Joined({zip, end});
+    };
+    auto startingWith = [](Bytes file, const Bytes& head) {
+        std::copy(head.begin(), head.end(), file.begin());
+        return file;
+    };
+    const Bytes screen = fixtures::BytesOf(a);
+    const Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n',
+                       0,    0,   0,   13,  'I',  'H',  'D',  'R'};
+    const Bytes bmp = {'B', 'M', 0x00, 0x1B, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0};
+    // A tape of a raw screen's size: one custom information block.
+    const Bytes info = {'n', 'o', 't', 'e', 's', ' ', ' ', ' ',
+                        ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
+    const Bytes validTzx =
+        fixtures::TzxFile({Joined({{0x35}, info, {0xE1, 0x1A, 0, 0}, Bytes(6912 - 10 - 21, 'x')})});
+    struct Case {
+        const char* What;
+        Bytes File;
+        Outcome Expected;
+        ScreenFileKind Kind = ScreenFileKind::Raw;
+    };
+    const Case cases[] = {
+        {"a ZIP archive of a 48K SNA's size",
+         zipOf(49179),
+         {RefusalKind::NotAKind, 0, "a ZIP archive, not a kind of file Inkswap reads"}},
+        {"a ZIP archive of a 128K SNA's size", zipOf(131103), {RefusalKind::NotAKind, 0, "ZIP"}},
+        {"a ZIP archive of a raw screen's size", zipOf(6912), {RefusalKind::NotAKind, 0, "ZIP"}},
+        {"a screen that merely begins like a ZIP archive",
+         startingWith(screen, {'P', 'K', 3, 4}),
+         {RefusalKind::None, 1, ""}},
+        {"a PNG image",
+         Joined({png, fixtures::NoiseBytes(100, 1)}),
+         {RefusalKind::NotAKind, 0, "a PNG image"}},
+        {"a BMP image of a raw screen's size",
+         startingWith(screen, bmp),
+         {RefusalKind::NotAKind, 0, "a BMP image"}},
+        {"a screen that begins with BM",
+         startingWith(screen, {'B', 'M', 1, 2, 3}),
+         {RefusalKind::None, 1, ""}},
+        {"a GIF image",
+         Joined({Bytes{'G', 'I', 'F', '8', '9', 'a'}, Bytes(49173, 0)}),
+         {RefusalKind::NotAKind, 0, "a GIF image"}},
+        {"a PZX tape",
+         Joined({Bytes{'P', 'Z', 'X', 'T', 2, 0, 0, 0, 1, 0}, Bytes(200, 0)}),
+         {RefusalKind::NotAKind, 0, "a PZX tape"}},
+        {"an SCL disk image",
+         Joined({Bytes{'S', 'I', 'N', 'C', 'L', 'A', 'I', 'R', 0}, Bytes(4, 0)}),
+         {RefusalKind::NotAKind, 0, "an SCL disk image"}},
+        {"a DSK disk image",
+         Joined({Bytes{'M', 'V', ' ', '-', ' ', 'C', 'P', 'C'}, Bytes(300, 0)}),
+         {RefusalKind::NotAKind, 0, "a DSK disk image"}},
+        {"a valid TZX of a raw screen's size is a tape",
+         validTzx,
+         {RefusalKind::NoScreen, 0, "holds no screen"}},
+        {"a screen that begins like a TZX but is no valid one",
+         startingWith(screen, {'Z', 'X', 'T', 'a', 'p', 'e', '!', 0x1A, 1, 20, 0x7F}),
+         {RefusalKind::None, 1, ""}},
+        {"6,144 bytes are a bitmap-only screen",
+         fixtures::NoiseBytes(6144, 4),
+         {RefusalKind::None, 1, ""},
+         ScreenFileKind::Bitmap},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.What);
+        ExpectOutcome(test.File, test.Expected);
+        if (test.Expected.Refused == RefusalKind::None) {
+            ScreenFile file{};
+            file.Bytes = test.File;
+            FindScreens(file);
+            EXPECT_EQ(file.Kind, test.Kind);
+        }
+    }
+}
+
+// A bitmap without attributes shows black ink on white paper, cannot be
+// corrected, and is saved back as the bitmap it was.
+TEST(ScreenFileKinds, ABitmapOnlyScreenIsShownBlackOnWhite) {
+    const Bytes bitmap = fixtures::NoiseBytes(6144, 21);
+    ScreenFile file{};
+    file.Bytes = bitmap;
+    ASSERT_EQ(FindScreens(file).Kind, RefusalKind::None);
+    EXPECT_FALSE(HasAttributes(file));
+    std::array<std::uint8_t, ScreenFileSize> screen{};
+    CopyScreen(file, 0, screen.data());
+    EXPECT_TRUE(std::equal(bitmap.begin(), bitmap.end(), screen.begin()));
+    EXPECT_TRUE(std::all_of(screen.begin() + 6144, screen.end(),
+                            [](std::uint8_t attribute) { return attribute == 0x38; }));
+    screen[0] ^= 0xFF;
+    screen[6144] = 0x47;
+    ASSERT_TRUE(PutScreen(file, 0, screen.data()));
+    ASSERT_EQ(file.Bytes.size(), 6144u);
+    EXPECT_EQ(file.Bytes[0], bitmap[0] ^ 0xFF);
+    EXPECT_TRUE(std::equal(bitmap.begin() + 1, bitmap.end(), file.Bytes.begin() + 1));
+}
+
+TEST(ScreenFileKinds, CountsAreWrittenWithThousandsSeparators) {
+    EXPECT_EQ(WithThousands(0), "0");
+    EXPECT_EQ(WithThousands(999), "999");
+    EXPECT_EQ(WithThousands(1000), "1,000");
+    EXPECT_EQ(WithThousands(49179), "49,179");
+    EXPECT_EQ(WithThousands(1234567), "1,234,567");
+}
+
+// A tape cut at any byte: cut between blocks, it holds the screens of the
+// blocks before the cut; cut inside a block after a whole one, it is a
+// damaged tape with those screens; a TZX file keeps the screens of the
+// blocks wholly before the cut, damaged when the cut is inside a block.
 TEST(ScreenFileKinds, TapesCutAtEveryByte) {
     const fixtures::Screen a = Noise(10), b = Noise(11);
     const std::vector<Bytes> blocks = {ScreenHeader("one"), ScreenBlock(a), ScreenBlock(b)};
@@ -229,28 +403,30 @@ TEST(ScreenFileKinds, TapesCutAtEveryByte) {
     for (const Bytes& block : blocks) {
         boundaries.push_back(boundaries.back() + 2 + block.size());
     }
-    for (std::size_t cut = 0; cut < tap.size(); ++cut) {
-        if (cut == ScreenFileSize) {
-            continue; // any 6,912 bytes are a raw screen
+    for (std::size_t cut = 1; cut < tap.size(); ++cut) {
+        if (cut == ScreenFileSize || cut == BitmapOnlySize) {
+            continue; // any 6,912 or 6,144 bytes are a raw screen
         }
         const Bytes bytes(tap.begin(), tap.begin() + static_cast<std::ptrdiff_t>(cut));
         const bool boundary =
             std::find(boundaries.begin(), boundaries.end(), cut) != boundaries.end();
-        const std::size_t expected = !boundary              ? 0
-                                     : cut >= boundaries[3] ? 2
-                                     : cut >= boundaries[2] ? 1
-                                                            : 0;
-        ASSERT_EQ(Found(bytes).Screens.size(), expected) << "TAP cut at " << cut;
+        const std::size_t screens = cut >= boundaries[3] ? 2 : cut >= boundaries[2] ? 1 : 0;
+        const ScreenFile file = Found(bytes);
+        ASSERT_EQ(file.Screens.size(), screens) << "TAP cut at " << cut;
+        // A cut before the first screen leaves nothing to take.
+        ASSERT_EQ(file.Damage.empty(), boundary || screens == 0) << "TAP cut at " << cut;
     }
     const Bytes tzx = fixtures::TzxFile(
         {fixtures::TzxStandard(ScreenBlock(a)), fixtures::TzxAttachedScreen(b, "b", 1)});
     const std::size_t firstEnd = 10 + 5 + ScreenFileSize + 2;
-    for (std::size_t cut = 0; cut < tzx.size(); ++cut) {
-        if (cut == ScreenFileSize) {
+    for (std::size_t cut = 10; cut < tzx.size(); ++cut) {
+        if (cut == ScreenFileSize || cut == BitmapOnlySize) {
             continue;
         }
         const Bytes bytes(tzx.begin(), tzx.begin() + static_cast<std::ptrdiff_t>(cut));
-        ASSERT_EQ(Found(bytes).Screens.size(), cut >= firstEnd ? 1u : 0u) << "TZX cut at " << cut;
+        const ScreenFile file = Found(bytes);
+        ASSERT_EQ(file.Screens.size(), cut >= firstEnd ? 1u : 0u) << "TZX cut at " << cut;
+        ASSERT_EQ(file.Damage.empty(), cut <= firstEnd) << "TZX cut at " << cut;
     }
 }
 

@@ -1,6 +1,7 @@
 // Screens inside emulator snapshots: which screens each kind of SNA, Z80
 // and SZX file holds, in the order they are offered (the one the machine
-// shows first); broken snapshots refused, however they are broken; and a
+// shows first); broken snapshots refused, or taken with the screens of
+// their whole pages, however they are broken; and a
 // save that puts the screen back into its page, coded as the page was,
 // with every other byte of the file kept.
 
@@ -250,7 +251,10 @@ Bytes RunCoded(const Bytes& data, std::size_t count) {
     return fixtures::Z80RunCoded(data.data(), count);
 }
 
-TEST(SnapshotFiles, BrokenSnapshotsAreRefused) {
+// A broken snapshot is refused with the reason, or taken damaged with the
+// screens whose pages are whole; one without a screen's page offers the
+// other.
+TEST(SnapshotFiles, BrokenSnapshotsAreRefusedOrTakenDamaged) {
     const Machine48 m48 = Sample48();
     const Machine128 m128 = Sample128(ShowsBank7);
     const Bytes memory(m48.Memory.begin(), m48.Memory.end());
@@ -290,63 +294,81 @@ TEST(SnapshotFiles, BrokenSnapshotsAreRefused) {
     struct Case {
         std::string What;
         Bytes File;
+        RefusalKind Refused; // None: taken
+        std::size_t Screens;
+        const char* Reason; // a part of the refusal's reason or the damage
     };
+    const RefusalKind taken = RefusalKind::None;
+    const RefusalKind notAKind = RefusalKind::NotAKind;
     std::vector<Case> cases = {
-        {"SNA 48K a byte short", sna48Short},
+        {"SNA 48K a byte short", sna48Short, notAKind, 0, "not a kind"},
         {"SNA 128K whose port pages bank 5 but which holds it once", [&] {
              Bytes file = fixtures::Sna128(Sample128(ShowsBank7));
              file[27 + 3 * 16384 + 2] = ShowsBank7 | 5;
              return file;
-         }()},
+         }(), notAKind, 0, "not a kind"},
         {"SNA 128K whose two copies of bank 5 differ", [&] {
              Bytes file = fixtures::Sna128(Sample128(ShowsBank7 | 5));
              file[27 + 2 * 16384 + 100] ^= 1;
              return file;
-         }()},
+         }(), RefusalKind::Damaged, 0, "its two copies of bank 5 differ"},
         {"Z80 version 1 whose run writes past 48K",
          fixtures::Joined({version1Head, RunCoded(memory, memory.size() - 3),
-                           {0xED, 0xED, 5, 0}, endMarker})},
+                           {0xED, 0xED, 5, 0}, endMarker}), notAKind, 0, "not a kind"},
         {"Z80 version 1 whose coding ends before 48K",
-         fixtures::Joined({version1Head, RunCoded(memory, memory.size() - 1), endMarker})},
+         fixtures::Joined({version1Head, RunCoded(memory, memory.size() - 1), endMarker}), notAKind, 0, "not a kind"},
         {"Z80 page whose coding needs more bytes than its length",
-         z80With(version3, 7, Z80Block(10, RunCoded(bank7, bank7.size() - 1)))},
+         z80With(version3, 7, Z80Block(10, RunCoded(bank7, bank7.size() - 1))), taken, 1, "the page of bank 7 does not decode"},
         {"Z80 page whose run writes past 16 KiB",
          z80With(version3, 7,
                  Z80Block(10, fixtures::Joined({RunCoded(bank7, bank7.size() - 4),
-                                                {0xED, 0xED, 5, 0}})))},
-        {"Z80 page whose bytes run past the file", Bytes(z80.begin(), z80.end() - 1)},
-        {"Z80 128K without bank 7", z80With(version3, 7, {})},
-        {"Z80 of an unknown hardware mode", z80Of({3, 99, ShowsBank7, false})},
-        {"Z80 of a SamRam", z80Of({3, 2, ShowsBank7, false})},
-        {"Z80 cut inside its additional header", Bytes(z80.begin(), z80.begin() + 50)},
+                                                {0xED, 0xED, 5, 0}}))), taken, 1, "the page of bank 7 does not decode"},
+        {"Z80 page whose bytes run past the file", Bytes(z80.begin(), z80.end() - 1), taken, 1,
+         "runs past the end"},
+        {"Z80 128K without bank 7", z80With(version3, 7, {}), taken, 1, ""},
+        {"Z80 of an unknown hardware mode", z80Of({3, 99, ShowsBank7, false}), RefusalKind::NoScreen, 0,
+         "a Z80 snapshot of hardware mode 99, a machine Inkswap does not know"},
+        {"Z80 of a SamRam is a 48K one", z80Of({3, 2, ShowsBank7, false}), taken, 1, ""},
+        {"Z80 cut inside its additional header", Bytes(z80.begin(), z80.begin() + 50),
+         RefusalKind::Damaged, 0, "the file ends inside its header"},
         {"SZX chunk whose length runs past the end", [&] {
              Bytes file = szx;
              PutLength(file, 8 + 4, 0xFFFFFFF0, 4);
              return file;
-         }()},
+         }(), RefusalKind::Damaged, 0, "the chunk at byte 8 runs past the end"},
         {"SZX page whose zlib stream would inflate past the page",
-         szxWith(SzxBank7, RampChunk(7, true, Deflated(fixtures::Joined({bank7, {1, 2}}))))},
+         szxWith(SzxBank7, RampChunk(7, true, Deflated(fixtures::Joined({bank7, {1, 2}})))), taken, 1, "the page of bank 7 does not decode"},
         {"SZX page whose zlib stream ends before the page is full",
-         szxWith(SzxBank7, RampChunk(7, true, Deflated(Bytes(bank7.begin(), bank7.end() - 1))))},
+         szxWith(SzxBank7, RampChunk(7, true, Deflated(Bytes(bank7.begin(), bank7.end() - 1)))), taken, 1, "the page of bank 7 does not decode"},
         {"SZX page whose zlib stream is broken", [&] {
              Bytes coded = Deflated(bank7);
              coded[coded.size() / 2] ^= 0xFF;
              return szxWith(SzxBank7, RampChunk(7, true, coded));
-         }()},
+         }(), taken, 1, "the page of bank 7 does not decode"},
         {"SZX stored page a byte short",
-         szxWith(SzxBank7, RampChunk(7, false, Bytes(bank7.begin(), bank7.end() - 1)))},
-        {"SZX 128K without page 7", szxWith(SzxBank7, {})},
+         szxWith(SzxBank7, RampChunk(7, false, Bytes(bank7.begin(), bank7.end() - 1))), taken, 1, "the page of bank 7 is 16,383 bytes, not 16,384"},
+        {"SZX 128K without page 7", szxWith(SzxBank7, {}), taken, 1, ""},
         {"SZX of an unknown machine", [&] {
              Bytes file = szx;
              file[6] = 200;
              return file;
-         }()},
-        {"SZX cut inside a chunk's header", fixtures::Joined({szx, {'R', 'A', 'M', 'P', 3}})},
+         }(), RefusalKind::NoScreen, 0, "an SZX snapshot of machine 200"},
+        {"SZX cut inside a chunk's header", fixtures::Joined({szx, {'R', 'A', 'M', 'P', 3}}), taken, 2,
+         "runs past the end"},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.What);
-        const ScreenFile file = Found(test.File);
-        EXPECT_TRUE(file.Screens.empty()) << "taken for kind " << static_cast<int>(file.Kind);
+        ScreenFile file{};
+        file.Bytes = test.File;
+        const Refusal refusal = FindScreens(file);
+        EXPECT_EQ(refusal.Kind, test.Refused) << refusal.Reason;
+        ASSERT_EQ(file.Screens.size(), test.Screens);
+        const std::string& said = test.Refused == taken ? file.Damage : refusal.Reason;
+        EXPECT_NE(said.find(test.Reason), std::string::npos) << said;
+        EXPECT_EQ(said.empty(), test.Reason[0] == '\0') << said;
+        if (test.Refused == taken && test.Screens == 1 && file.Screens[0].Bank >= 0) {
+            EXPECT_EQ(file.Screens[0].Bank, 5) << "the whole bank is offered";
+        }
     }
 }
 

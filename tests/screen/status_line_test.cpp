@@ -128,6 +128,16 @@ TEST(StatusLine, AScreenOfATapeIsNamedByItsNumberAndName) {
     plus3.Kind = ScreenFileKind::Plus3Dos;
     ScreenFile tzx = tape;
     tzx.Kind = ScreenFileKind::Tzx;
+    // Custom loaders' blocks, their checksum right and wrong, in a damaged
+    // tape.
+    ScreenFile custom = tape;
+    custom.Screens[1].Custom = true;
+    custom.Screens[2].Custom = true;
+    custom.Damage = "the block at byte 7,000 runs past the end";
+    ScreenFile bitmap = raw;
+    bitmap.Kind = ScreenFileKind::Bitmap;
+    ScreenFile damagedRaw = plus3;
+    damagedRaw.Damage = "its +3DOS header's checksum is wrong";
     struct Case {
         const ScreenFile* File;
         std::size_t Index;
@@ -141,6 +151,12 @@ TEST(StatusLine, AScreenOfATapeIsNamedByItsNumberAndName) {
         {&raw, 0, true, "game.tap *"},
         {&plus3, 0, false, "game.tap"},
         {&tape, 3, false, "game.tap"}, // no such screen: nothing to name
+        {&custom, 1, true, "game.tap: screen 2 of 3 \"loading\" (custom block) (damaged) *"},
+        {&custom, 2, false,
+         "game.tap: screen 3 of 3 \"\u00A9 1984\" (custom block) (checksum wrong, kept: its "
+         "loader's own check may reject the change) (damaged)"},
+        {&bitmap, 0, false, "game.tap (bitmap only)"},
+        {&damagedRaw, 0, false, "game.tap (damaged)"},
     };
     for (const Case& c : cases) {
         ScreenLabel label;
@@ -151,29 +167,38 @@ TEST(StatusLine, AScreenOfATapeIsNamedByItsNumberAndName) {
     }
 }
 
-TEST(StatusLine, ASnapshotsScreenIsNamedByItsMachineAndBank) {
+TEST(StatusLine, ASnapshotsScreenIsNamedByItsMachineAndPlace) {
     ScreenFile z80{};
     z80.Kind = ScreenFileKind::Z80;
+    z80.Machine = SnapshotMachine::Plus3;
     z80.Screens.resize(2);
     z80.Screens[0].Bank = 7;
     z80.Screens[1].Bank = 5;
     ScreenFile sna{};
     sna.Kind = ScreenFileKind::Sna;
+    sna.Machine = SnapshotMachine::Spectrum48;
     sna.Screens.resize(1);
-    const ScreenFile szx = [&] {
-        ScreenFile file = z80;
-        file.Kind = ScreenFileKind::Szx;
-        return file;
-    }();
+    ScreenFile sna128 = z80;
+    sna128.Kind = ScreenFileKind::Sna;
+    sna128.Machine = SnapshotMachine::Family128;
+    ScreenFile timex{};
+    timex.Kind = ScreenFileKind::Szx;
+    timex.Machine = SnapshotMachine::Tc2048;
+    timex.Screens.resize(2);
+    timex.Screens[0].ScreenAt = SecondDisplayOffset;
+    timex.Damage = "the chunk at byte 8 runs past the end";
     struct Case {
         const ScreenFile* File;
         std::size_t Index;
         const char* Expected;
     };
     const Case cases[] = {
-        {&z80, 0, "game.z80 (128K): screen in bank 7"},
-        {&szx, 1, "game.z80 (128K): screen in bank 5 *"},
-        {&sna, 0, "game.z80 (48K)"},
+        {&z80, 0, "game.z80 (Spectrum +3): screen in bank 7"},
+        {&z80, 1, "game.z80 (Spectrum +3): screen in bank 5 *"},
+        {&sna, 0, "game.z80 (Spectrum 48K)"},
+        {&sna128, 0, "game.z80 (128K): screen in bank 7"},
+        {&timex, 0, "game.z80 (Timex TC2048): display file 2 (damaged)"},
+        {&timex, 1, "game.z80 (Timex TC2048): display file 1 (damaged) *"},
     };
     for (const Case& c : cases) {
         ScreenLabel label;
