@@ -587,6 +587,37 @@ TEST_F(ScreenFileTest, ASaveChangesOnlyTheScreenAndItsChecksum) {
     }
 }
 
+// A custom loader may check its block its own way: a checksum that the
+// ROM's rule confirmed is made right again, one that did not match stays
+// as it was.
+TEST_F(ScreenFileTest, ACustomBlockKeepsItsChecksumAsItWasFound) {
+    const fixtures::Screen a = Noise(18);
+    struct Case {
+        const char* What;
+        bool WrongBefore;
+    };
+    for (const Case test : {Case{"right", false}, Case{"wrong", true}}) {
+        SCOPED_TRACE(test.What);
+        const Bytes tape =
+            fixtures::TapFile({fixtures::DataBlock(0x5A, fixtures::BytesOf(a), test.WrongBefore)});
+        const std::size_t checksumAt = 2 + 1 + ScreenFileSize;
+        fixtures::Screen corrected{};
+        const std::vector<std::size_t> changed = SaveCorrected(tape, 0, corrected);
+        const Bytes saved = directory_.Read("file");
+        const Bytes block(saved.begin() + 2, saved.begin() + checksumAt);
+        const std::uint8_t rule = BlockChecksum(block);
+        if (test.WrongBefore) {
+            EXPECT_EQ(saved[checksumAt], tape[checksumAt]) << "kept as it was";
+            EXPECT_NE(saved[checksumAt], rule);
+        } else {
+            EXPECT_EQ(saved[checksumAt], rule) << "made right again";
+        }
+        EXPECT_TRUE(std::all_of(changed.begin(), changed.end(),
+                                [&](std::size_t at) { return at >= 3 && at <= checksumAt; }));
+        EXPECT_EQ(Found(saved).Screens.at(0).ChecksumWrong, test.WrongBefore);
+    }
+}
+
 TEST_F(ScreenFileTest, ASaveThatFailsLeavesTheFileAndWhatIsHeldAsTheyWere) {
     const Bytes tape = fixtures::TapFile({ScreenHeader("bad"), ScreenBlock(Noise(18), true)});
     ScreenFile file = Found(tape);
