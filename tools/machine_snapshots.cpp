@@ -133,38 +133,38 @@ std::vector<int> MachinePages(libspectrum_machine machine) {
     return pages;
 }
 
-Bank MachinePage(const MachineSnapshotSpec& spec, int page) {
+Bank MachinePage(const MachineSnapshotRecipe& recipe, int page) {
     Bank bank{};
     const auto number = static_cast<std::uint32_t>(page);
-    PageFill(spec.Seed * 0x9E3779B1u + (number + 1) * 0x85EBCA6Bu)
+    PageFill(recipe.Seed * 0x9E3779B1u + (number + 1) * 0x85EBCA6Bu)
         .Fill(bank.data(), bank.data() + bank.size());
     if (number == ScreenPage) {
         Place(bank, 0, Scene());
-        Place(bank, SecondDisplayAt, Noise(spec.Seed + 2068));
+        Place(bank, SecondDisplayAt, Noise(recipe.Seed + 2068));
     } else if (number == ShadowScreenPage) {
         Place(bank, 0, AttributeSweep());
     }
     return bank;
 }
 
-WrittenSnapshot WriteMachineSnapshot(const MachineSnapshotSpec& spec) {
+WrittenSnapshot WriteMachineSnapshot(const MachineSnapshotRecipe& recipe) {
     WrittenSnapshot written;
     if (libspectrum_init() != LIBSPECTRUM_ERROR_NONE) {
         written.Error = "libspectrum_init failed";
         return written;
     }
-    const bool has128 = Has(spec.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY);
-    if (!spec.LeftOut.empty() && !has128 && spec.Format == LIBSPECTRUM_ID_SNAPSHOT_Z80) {
+    const bool has128 = Has(recipe.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY);
+    if (!recipe.LeftOut.empty() && !has128 && recipe.Format == LIBSPECTRUM_ID_SNAPSHOT_Z80) {
         written.Error = "libspectrum's Z80 writer needs every page of a 48K-like machine";
         return written;
     }
     libspectrum_snap* snap = libspectrum_snap_alloc();
-    libspectrum_snap_set_machine(snap, spec.Machine);
+    libspectrum_snap_set_machine(snap, recipe.Machine);
     Bank stackPage{};
     stackPage.fill(0xFF); // as SNA writes a page it was not given
-    for (int page : MachinePages(spec.Machine)) {
-        const Bank bank = MachinePage(spec, page);
-        if (std::find(spec.LeftOut.begin(), spec.LeftOut.end(), page) != spec.LeftOut.end()) {
+    for (int page : MachinePages(recipe.Machine)) {
+        const Bank bank = MachinePage(recipe, page);
+        if (std::find(recipe.LeftOut.begin(), recipe.LeftOut.end(), page) != recipe.LeftOut.end()) {
             continue;
         }
         if (page == static_cast<int>(ScreenPage)) {
@@ -182,14 +182,14 @@ WrittenSnapshot WriteMachineSnapshot(const MachineSnapshotSpec& spec) {
     libspectrum_snap_set_iff1(snap, 1);
     libspectrum_snap_set_iff2(snap, 1);
     libspectrum_snap_set_out_ula(snap, 1);
-    libspectrum_snap_set_out_128_memoryport(snap, spec.Port7FFD);
-    libspectrum_snap_set_out_scld_dec(snap, spec.PortFF);
+    libspectrum_snap_set_out_128_memoryport(snap, recipe.Port7FFD);
+    libspectrum_snap_set_out_scld_dec(snap, recipe.PortFF);
 
     libspectrum_byte* buffer = nullptr;
     std::size_t length = 0;
     const libspectrum_error error =
-        libspectrum_snap_write(&buffer, &length, &written.Flags, snap, spec.Format, nullptr,
-                               spec.Compressed ? 0 : LIBSPECTRUM_FLAG_SNAPSHOT_NO_COMPRESSION);
+        libspectrum_snap_write(&buffer, &length, &written.Flags, snap, recipe.Format, nullptr,
+                               recipe.Compressed ? 0 : LIBSPECTRUM_FLAG_SNAPSHOT_NO_COMPRESSION);
     if (error == LIBSPECTRUM_ERROR_NONE) {
         written.File.assign(buffer, buffer + length);
     } else {

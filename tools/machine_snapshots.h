@@ -37,7 +37,7 @@ struct SnapshotMachineId {
 const std::vector<SnapshotMachineId>& SnapshotMachines();
 
 // What to make.
-struct MachineSnapshotSpec {
+struct MachineSnapshotRecipe {
     libspectrum_machine Machine = LIBSPECTRUM_MACHINE_48;
     libspectrum_id_t Format = LIBSPECTRUM_ID_SNAPSHOT_Z80; // SNA, Z80 or SZX
     // The last byte written to port 0x7FFD (a 128K machine's paged bank in
@@ -63,7 +63,7 @@ struct MachineSnapshotSpec {
 std::vector<int> MachinePages(libspectrum_machine machine);
 
 // The deterministic contents of one of those pages.
-Bank MachinePage(const MachineSnapshotSpec& spec, int page);
+Bank MachinePage(const MachineSnapshotRecipe& recipe, int page);
 
 // The program counter the snapshot is given: the two bytes at 0x7FFE,
 // where a 48K SNA stacks it under SP 0x8000, so that the file holds the
@@ -77,7 +77,7 @@ struct WrittenSnapshot {
 };
 
 // Builds the snapshot with libspectrum_snap_alloc and its setters and has
-// libspectrum_snap_write write it in the spec's format.
-WrittenSnapshot WriteMachineSnapshot(const MachineSnapshotSpec& spec);
+// libspectrum_snap_write write it in the recipe's format.
+WrittenSnapshot WriteMachineSnapshot(const MachineSnapshotRecipe& recipe);
 
 } // namespace fixtures

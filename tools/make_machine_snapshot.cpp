@@ -41,9 +41,9 @@ bool Number(const char* text, unsigned long& value) {
     return *text != '\0' && *end == '\0';
 }
 
-bool Option(const std::string& argument, fixtures::MachineSnapshotSpec& spec) {
+bool Option(const std::string& argument, fixtures::MachineSnapshotRecipe& recipe) {
     if (argument == "stored") {
-        spec.Compressed = false;
+        recipe.Compressed = false;
         return true;
     }
     const std::size_t equals = argument.find('=');
@@ -53,13 +53,13 @@ bool Option(const std::string& argument, fixtures::MachineSnapshotSpec& spec) {
     }
     const std::string name = argument.substr(0, equals);
     if (name == "port7ffd" && value <= 0xFF) {
-        spec.Port7FFD = static_cast<std::uint8_t>(value);
+        recipe.Port7FFD = static_cast<std::uint8_t>(value);
     } else if (name == "portff" && value <= 0xFF) {
-        spec.PortFF = static_cast<std::uint8_t>(value);
+        recipe.PortFF = static_cast<std::uint8_t>(value);
     } else if (name == "without" && value < 64) {
-        spec.LeftOut.push_back(static_cast<int>(value));
+        recipe.LeftOut.push_back(static_cast<int>(value));
     } else if (name == "seed") {
-        spec.Seed = static_cast<std::uint32_t>(value);
+        recipe.Seed = static_cast<std::uint32_t>(value);
     } else {
         return false;
     }
@@ -72,31 +72,31 @@ int main(int argc, char** argv) {
     if (argc < 4) {
         return Usage();
     }
-    fixtures::MachineSnapshotSpec spec;
+    fixtures::MachineSnapshotRecipe recipe;
     bool known = false;
     for (const fixtures::SnapshotMachineId& machine : fixtures::SnapshotMachines()) {
         if (std::strcmp(argv[1], machine.Id) == 0) {
-            spec.Machine = machine.Machine;
+            recipe.Machine = machine.Machine;
             known = true;
         }
     }
     const std::string format = argv[2];
     if (format == "sna") {
-        spec.Format = LIBSPECTRUM_ID_SNAPSHOT_SNA;
+        recipe.Format = LIBSPECTRUM_ID_SNAPSHOT_SNA;
     } else if (format == "z80") {
-        spec.Format = LIBSPECTRUM_ID_SNAPSHOT_Z80;
+        recipe.Format = LIBSPECTRUM_ID_SNAPSHOT_Z80;
     } else if (format == "szx") {
-        spec.Format = LIBSPECTRUM_ID_SNAPSHOT_SZX;
+        recipe.Format = LIBSPECTRUM_ID_SNAPSHOT_SZX;
     } else {
         known = false;
     }
     for (int i = 4; i < argc; ++i) {
-        known = known && Option(argv[i], spec);
+        known = known && Option(argv[i], recipe);
     }
     if (!known) {
         return Usage();
     }
-    const fixtures::WrittenSnapshot written = fixtures::WriteMachineSnapshot(spec);
+    const fixtures::WrittenSnapshot written = fixtures::WriteMachineSnapshot(recipe);
     if (written.File.empty()) {
         std::fprintf(stderr, "make_machine_snapshot: %s\n", written.Error.c_str());
         return 1;

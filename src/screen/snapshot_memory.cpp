@@ -32,6 +32,7 @@ std::optional<ScreenEntry> ScreenIn(std::span<const std::uint8_t> file, const Sn
         }
         ScreenEntry entry = StoredScreen(page->Data + screenAt, bank);
         entry.LengthAt = static_cast<std::uint32_t>(page->LengthAt);
+        entry.ScreenAt = screenAt;
         return entry;
     }
     std::vector<std::uint8_t> decoded(PageSize);

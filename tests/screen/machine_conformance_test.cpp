@@ -33,7 +33,7 @@ namespace {
 
 using fixtures::Bank;
 using fixtures::Bytes;
-using fixtures::MachineSnapshotSpec;
+using fixtures::MachineSnapshotRecipe;
 
 constexpr int RamPages = 64; // as many as libspectrum keeps
 constexpr std::uint32_t SecondDisplay = 8192;
@@ -79,20 +79,20 @@ std::string Hex(int value) {
     return text;
 }
 
-// A test's name for a spec: machine, format, ports, storage, pages left
+// A test's name for a recipe: machine, format, ports, storage, pages left
 // out ("plus3_szx_7FFD18_without7").
-std::string NameOf(const MachineSnapshotSpec& spec) {
-    std::string name = MachineId(spec.Machine) + "_" + FormatName(spec.Format);
-    if (Has(spec.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY)) {
-        name += "_7FFD" + Hex(spec.Port7FFD);
+std::string NameOf(const MachineSnapshotRecipe& recipe) {
+    std::string name = MachineId(recipe.Machine) + "_" + FormatName(recipe.Format);
+    if (Has(recipe.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY)) {
+        name += "_7FFD" + Hex(recipe.Port7FFD);
     }
-    if (Has(spec.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO)) {
-        name += "_FF" + Hex(spec.PortFF);
+    if (Has(recipe.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO)) {
+        name += "_FF" + Hex(recipe.PortFF);
     }
-    if (!spec.Compressed) {
+    if (!recipe.Compressed) {
         name += "_stored";
     }
-    for (int page : spec.LeftOut) {
+    for (int page : recipe.LeftOut) {
         name += "_without" + std::to_string(page);
     }
     return name;
@@ -100,24 +100,24 @@ std::string NameOf(const MachineSnapshotSpec& spec) {
 
 } // namespace
 
-// How GoogleTest shows a test's spec: by its name.
+// How GoogleTest shows a test's recipe: by its name.
 namespace fixtures {
-void PrintTo(const MachineSnapshotSpec& spec, std::ostream* out) {
-    *out << NameOf(spec);
+void PrintTo(const MachineSnapshotRecipe& recipe, std::ostream* out) {
+    *out << NameOf(recipe);
 }
 } // namespace fixtures
 
 namespace {
 
-MachineSnapshotSpec Spec(libspectrum_machine machine, libspectrum_id_t format,
-                         std::uint8_t port7ffd = 0, std::uint8_t portff = 0) {
-    MachineSnapshotSpec spec;
-    spec.Machine = machine;
-    spec.Format = format;
-    spec.Port7FFD = port7ffd;
-    spec.PortFF = portff;
-    spec.Seed = static_cast<std::uint32_t>(machine) * 131 + port7ffd * 7 + portff + 1;
-    return spec;
+MachineSnapshotRecipe Recipe(libspectrum_machine machine, libspectrum_id_t format,
+                             std::uint8_t port7ffd = 0, std::uint8_t portff = 0) {
+    MachineSnapshotRecipe recipe;
+    recipe.Machine = machine;
+    recipe.Format = format;
+    recipe.Port7FFD = port7ffd;
+    recipe.PortFF = portff;
+    recipe.Seed = static_cast<std::uint32_t>(machine) * 131 + port7ffd * 7 + portff + 1;
+    return recipe;
 }
 
 // Every machine in every format, each with its ports: the 128K with
@@ -125,7 +125,7 @@ MachineSnapshotSpec Spec(libspectrum_machine machine, libspectrum_id_t format,
 // in an SNA), a Timex machine with either display file shown (the mode is
 // bits 0-2 of port 0xFF: 0x39 shows the second), and in the hi-colour and
 // hi-res modes, which show the first.
-std::vector<MachineSnapshotSpec> EveryMachine() {
+std::vector<MachineSnapshotRecipe> EveryMachine() {
     struct Row {
         libspectrum_machine Machine;
         std::uint8_t Port7FFD;
@@ -144,47 +144,48 @@ std::vector<MachineSnapshotSpec> EveryMachine() {
         {LIBSPECTRUM_MACHINE_TC2048, 0, 0x01},   {LIBSPECTRUM_MACHINE_TC2068, 0, 0x39},
         {LIBSPECTRUM_MACHINE_TC2048, 0, 0x02},   {LIBSPECTRUM_MACHINE_TS2068, 0, 0x06},
     };
-    std::vector<MachineSnapshotSpec> specs;
+    std::vector<MachineSnapshotRecipe> recipes;
     for (const Row& row : rows) {
         for (libspectrum_id_t format : {LIBSPECTRUM_ID_SNAPSHOT_SNA, LIBSPECTRUM_ID_SNAPSHOT_Z80,
                                         LIBSPECTRUM_ID_SNAPSHOT_SZX}) {
-            specs.push_back(Spec(row.Machine, format, row.Port7FFD, row.PortFF));
+            recipes.push_back(Recipe(row.Machine, format, row.Port7FFD, row.PortFF));
         }
     }
-    return specs;
+    return recipes;
 }
 
 // Pages stored rather than coded, and snapshots that hold only some of a
 // 128K machine's pages.
-std::vector<MachineSnapshotSpec> Unusual() {
-    std::vector<MachineSnapshotSpec> specs;
+std::vector<MachineSnapshotRecipe> Unusual() {
+    std::vector<MachineSnapshotRecipe> recipes;
     for (libspectrum_id_t format : {LIBSPECTRUM_ID_SNAPSHOT_Z80, LIBSPECTRUM_ID_SNAPSHOT_SZX}) {
-        for (MachineSnapshotSpec spec : {Spec(LIBSPECTRUM_MACHINE_128, format, 0x18),
-                                         Spec(LIBSPECTRUM_MACHINE_TC2068, format, 0, 0x01)}) {
-            spec.Compressed = false;
-            specs.push_back(spec);
+        for (MachineSnapshotRecipe recipe : {Recipe(LIBSPECTRUM_MACHINE_128, format, 0x18),
+                                             Recipe(LIBSPECTRUM_MACHINE_TC2068, format, 0, 0x01)}) {
+            recipe.Compressed = false;
+            recipes.push_back(recipe);
         }
     }
-    const auto without = [](MachineSnapshotSpec spec, std::vector<int> pages) {
-        spec.LeftOut = std::move(pages);
-        return spec;
+    const auto without = [](MachineSnapshotRecipe recipe, std::vector<int> pages) {
+        recipe.LeftOut = std::move(pages);
+        return recipe;
     };
     const auto plus3 = [](std::uint8_t port) {
-        return Spec(LIBSPECTRUM_MACHINE_PLUS3, LIBSPECTRUM_ID_SNAPSHOT_SZX, port);
+        return Recipe(LIBSPECTRUM_MACHINE_PLUS3, LIBSPECTRUM_ID_SNAPSHOT_SZX, port);
     };
-    specs.push_back(without(plus3(0x18), {7}));
-    specs.push_back(without(plus3(0x10), {7}));
-    specs.push_back(without(plus3(0x10), {5}));
-    specs.push_back(without(plus3(0x18), {5, 7}));
-    specs.push_back(without(Spec(LIBSPECTRUM_MACHINE_128, LIBSPECTRUM_ID_SNAPSHOT_Z80, 0x18), {7}));
-    return specs;
+    recipes.push_back(without(plus3(0x18), {7}));
+    recipes.push_back(without(plus3(0x10), {7}));
+    recipes.push_back(without(plus3(0x10), {5}));
+    recipes.push_back(without(plus3(0x18), {5, 7}));
+    recipes.push_back(
+        without(Recipe(LIBSPECTRUM_MACHINE_128, LIBSPECTRUM_ID_SNAPSHOT_Z80, 0x18), {7}));
+    return recipes;
 }
 
-std::vector<MachineSnapshotSpec> AllSpecs() {
-    std::vector<MachineSnapshotSpec> specs = EveryMachine();
-    const std::vector<MachineSnapshotSpec> unusual = Unusual();
-    specs.insert(specs.end(), unusual.begin(), unusual.end());
-    return specs;
+std::vector<MachineSnapshotRecipe> AllSpecs() {
+    std::vector<MachineSnapshotRecipe> recipes = EveryMachine();
+    const std::vector<MachineSnapshotRecipe> unusual = Unusual();
+    recipes.insert(recipes.end(), unusual.begin(), unusual.end());
+    return recipes;
 }
 
 // What libspectrum reads in a file: the machine, the RAM pages it holds
@@ -292,7 +293,7 @@ void ExpectScreens(const inkswap::ScreenFile& file, const std::vector<ExpectedSc
     }
 }
 
-class MachineSnapshots : public ::testing::TestWithParam<MachineSnapshotSpec> {
+class MachineSnapshots : public ::testing::TestWithParam<MachineSnapshotRecipe> {
 protected:
     static void SetUpTestSuite() { ASSERT_EQ(libspectrum_init(), LIBSPECTRUM_ERROR_NONE); }
 
@@ -341,32 +342,32 @@ libspectrum_machine WrittenAs(libspectrum_machine machine, libspectrum_id_t form
 // made it (an SNA saves a page it was not given as 0xFF bytes); the pages
 // of the screens are among them unless left out.
 TEST_P(MachineSnapshots, LibspectrumReadsBackWhatItWasGiven) {
-    const MachineSnapshotSpec& spec = GetParam();
-    EXPECT_EQ(seen_.Machine, WrittenAs(spec.Machine, spec.Format))
+    const MachineSnapshotRecipe& recipe = GetParam();
+    EXPECT_EQ(seen_.Machine, WrittenAs(recipe.Machine, recipe.Format))
         << libspectrum_machine_name(seen_.Machine);
     if (Has(seen_.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY)) {
-        EXPECT_EQ(seen_.Port7FFD, spec.Port7FFD);
+        EXPECT_EQ(seen_.Port7FFD, recipe.Port7FFD);
     }
     if (Has(seen_.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_TIMEX_VIDEO)) {
-        EXPECT_EQ(seen_.PortFF, spec.PortFF);
+        EXPECT_EQ(seen_.PortFF, recipe.PortFF);
     }
-    const std::vector<int> given = fixtures::MachinePages(spec.Machine);
+    const std::vector<int> given = fixtures::MachinePages(recipe.Machine);
     for (const auto& [page, bank] : seen_.Pages) {
         SCOPED_TRACE(testing::Message() << "page " << page);
         const bool leftOut =
-            std::find(spec.LeftOut.begin(), spec.LeftOut.end(), page) != spec.LeftOut.end();
+            std::find(recipe.LeftOut.begin(), recipe.LeftOut.end(), page) != recipe.LeftOut.end();
         if (leftOut || std::find(given.begin(), given.end(), page) == given.end()) {
-            ASSERT_EQ(spec.Format, LIBSPECTRUM_ID_SNAPSHOT_SNA) << "a page it was not given";
+            ASSERT_EQ(recipe.Format, LIBSPECTRUM_ID_SNAPSHOT_SNA) << "a page it was not given";
             EXPECT_TRUE(std::all_of(bank.begin(), bank.end(), [](auto b) { return b == 0xFF; }));
         } else {
-            EXPECT_TRUE(bank == fixtures::MachinePage(spec, page)) << "differs";
+            EXPECT_TRUE(bank == fixtures::MachinePage(recipe, page)) << "differs";
         }
     }
     for (int page : {5, 7}) {
         const bool wanted =
-            page == 5 || Has(spec.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY);
+            page == 5 || Has(recipe.Machine, LIBSPECTRUM_MACHINE_CAPABILITY_128_MEMORY);
         const bool leftOut =
-            std::find(spec.LeftOut.begin(), spec.LeftOut.end(), page) != spec.LeftOut.end();
+            std::find(recipe.LeftOut.begin(), recipe.LeftOut.end(), page) != recipe.LeftOut.end();
         if (wanted && !leftOut) {
             EXPECT_TRUE(seen_.Pages.contains(page)) << "no page " << page;
         }
@@ -452,7 +453,7 @@ TEST_P(MachineSnapshots, CorrectedScreensSaveIntoTheirPagesOnly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Libspectrum, MachineSnapshots, ::testing::ValuesIn(AllSpecs()),
-                         [](const testing::TestParamInfo<MachineSnapshotSpec>& param) {
+                         [](const testing::TestParamInfo<MachineSnapshotRecipe>& param) {
                              return NameOf(param.param);
                          });
 
@@ -465,10 +466,10 @@ protected:
 
     static inkswap::Refusal Find(std::uint8_t port, std::vector<int> leftOut,
                                  inkswap::ScreenFile& file) {
-        MachineSnapshotSpec spec =
-            Spec(LIBSPECTRUM_MACHINE_PLUS3, LIBSPECTRUM_ID_SNAPSHOT_SZX, port);
-        spec.LeftOut = std::move(leftOut);
-        file.Bytes = fixtures::WriteMachineSnapshot(spec).File;
+        MachineSnapshotRecipe recipe =
+            Recipe(LIBSPECTRUM_MACHINE_PLUS3, LIBSPECTRUM_ID_SNAPSHOT_SZX, port);
+        recipe.LeftOut = std::move(leftOut);
+        file.Bytes = fixtures::WriteMachineSnapshot(recipe).File;
         return inkswap::FindScreens(file);
     }
 };
