@@ -135,13 +135,14 @@ std::string ChecksumNote(const ScreenEntry& entry, bool dryRun) {
     return dryRun ? ", checksum would be mended" : ", checksum mended";
 }
 
-// Why the command cannot change the file as it is, or empty.
-std::string Unchangeable(const Invocation& run, const ScreenFile& file) {
+// Why the command cannot change the file as it is, or empty. Standard
+// input goes to standard output: nothing is written into a file.
+std::string Unchangeable(const Invocation& run, const std::string& name, const ScreenFile& file) {
     if (!HasAttributes(file)) {
         return "is a bitmap-only screen: it has no attributes, which corrections and inserted "
                "screens need";
     }
-    const bool inPlace = !run.Output && !run.OutputDir;
+    const bool inPlace = !run.Output && !run.OutputDir && name != StandardStream;
     if (!file.Damage.empty() && inPlace && !run.DryRun && !run.Force) {
         return "is damaged (" + file.Damage + "): Inkswap writes into it only with --force";
     }
@@ -156,7 +157,7 @@ bool ChangeFile(Batch& batch, const std::string& name, ScreenFile& file, std::st
     if (!ChosenScreens(run, file, chosen, reason)) {
         return false;
     }
-    reason = Unchangeable(run, file);
+    reason = Unchangeable(run, name, file);
     if (!reason.empty()) {
         return false;
     }
