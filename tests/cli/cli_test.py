@@ -8,6 +8,8 @@ the emulator's own tools reading what it wrote.
     python3 tests/cli/cli_test.py <inkswap-cli> [unittest options]
 """
 
+import gzip
+import io
 import json
 import os
 import pty
@@ -20,13 +22,32 @@ import sys
 import tempfile
 import time
 import unittest
+import wave
+import zipfile
+import zlib
 from typing import Callable, NamedTuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
 from screen_reference import ATTRIBUTES, SCREEN_BYTES, bitmap_offset, correct_all_cells, correct_cell, expected_rows, first_difference, ink_count  # noqa: E402
-from snapshot_files import changed_banks, pages, sna48, sna128, szx_128, szx_chunks, z80_128  # noqa: E402
+from snapshot_files import (  # noqa: E402
+    SNA48_SIZE,
+    changed_banks,
+    memory_48,
+    memory_128,
+    pages,
+    sna48,
+    sna128,
+    szx,
+    szx_128,
+    szx_chunks,
+    timex_page,
+    z80_128,
+    z80_v3,
+)
 from tape_files import (  # noqa: E402
+    checksum,
+    custom_block,
     data_block,
     plus3dos_file,
     program_header,
@@ -81,6 +102,125 @@ def flashing_cells(screen):
 
 def cells_to_correct(screen):
     return sum(1 for row in range(24) for column in range(32) if ink_count(screen, column, row) > 32)
+
+
+def cells_changed(before, after):
+    """The cells whose pixels or colours differ between two screens."""
+    def cell(screen, column, row):
+        return [screen[bitmap_offset(column, row, line)] for line in range(8)] + [screen[ATTRIBUTES + row * 32 + column]]
+    return sum(1 for row in range(24) for column in range(32) if cell(before, column, row) != cell(after, column, row))
+
+
+def corrected_line(count, dry_run=False):
+    """A result line's report of the cells a correction changed."""
+    if count == 0:
+        return "no cell to correct"
+    return f"{count} cell{'s' if count != 1 else ''} {'would be corrected' if dry_run else 'corrected'}"
+
+
+BITMAP_ONLY = 6144
+BITMAP_ONLY_COLOURS = bytes([0x38]) * 768  # black ink on white paper
+
+
+def with_colours(bitmap):
+    """The screen a bitmap-only file shows."""
+    return bytes(bitmap) + BITMAP_ONLY_COLOURS
+
+
+def z80_page_at(data, number):
+    """Where the page of that number starts (its length) in a Z80 of version 2 or 3."""
+    at = 32 + int.from_bytes(data[30:32], "little")
+    while data[at + 2] != number:
+        at += 3 + int.from_bytes(data[at:at + 2], "little")
+    return at
+
+
+# Why files are refused, as the error line says it after the file's name.
+NOT_A_KIND = "not a kind of file Inkswap reads"
+UNREADABLE = "cannot be read whole: it could not be opened, or it changed while it was read"
+TOO_LARGE = "too large: Inkswap reads files of up to 64 MiB"
+NO_SCREEN = "holds no screen"
+NO_ATTRIBUTES = "is a bitmap-only screen: it has no attributes, which corrections and inserted screens need"
+
+
+def plus3dos_with(screen, type_byte=3, checksum_off=0):
+    """plus3dos_file with another file type in its header, the header's
+    checksum kept right, or off by checksum_off."""
+    data = bytearray(plus3dos_file(screen))
+    data[15] = type_byte
+    data[127] = (sum(data[:127]) & 0xFF) ^ checksum_off
+    return bytes(data)
+
+
+def damaged_in_place(damage):
+    return f"is damaged ({damage}): Inkswap writes into it only with --force"
+
+
+# Files of kinds Inkswap does not read, real ones (their own readers take
+# them), padded to an exact size where the size is what could pass them for
+# a kind Inkswap reads.
+
+def zip_archive(size):
+    """A blank screen deflated and a stored member that pads the archive to size bytes."""
+    def build(padding):
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w") as archive:
+            archive.writestr(zipfile.ZipInfo("title.scr"), bytes(SCREEN_BYTES), zipfile.ZIP_DEFLATED)
+            archive.writestr(zipfile.ZipInfo("padding"), bytes(padding), zipfile.ZIP_STORED)
+        return buffer.getvalue()
+    return build(size - len(build(0)))
+
+
+def gzip_file(data, size=None):
+    """data in one gzip member, padded to size bytes by the header's comment."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    deflated = packer.compress(data) + packer.flush()
+    trailer = zlib.crc32(data).to_bytes(4, "little") + len(data).to_bytes(4, "little")
+    if size is None:
+        return b"\x1f\x8b\x08\x00" + bytes(4) + b"\x02\x03" + deflated + trailer
+    comment = b"c" * (size - 10 - len(deflated) - len(trailer) - 1) + b"\x00"
+    return b"\x1f\x8b\x08\x10" + bytes(4) + b"\x02\x03" + comment + deflated + trailer
+
+
+def png_image(size):
+    """16 x 16 grey pixels, padded by a text chunk."""
+    def chunk(kind, data):
+        return len(data).to_bytes(4, "big") + kind + data + zlib.crc32(kind + data).to_bytes(4, "big")
+    head = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", (16).to_bytes(4, "big") * 2 + bytes([8, 0, 0, 0, 0]))
+    head += chunk(b"IDAT", zlib.compress(b"".join(b"\x00" + bytes(range(0, 256, 16)) for _ in range(16))))
+    end = chunk(b"IEND", b"")
+    return head + chunk(b"tEXt", b"Comment\x00".ljust(size - len(head) - len(end) - 12, b".")) + end
+
+
+def gif_image(size):
+    """One pixel, padded by a comment in sub-blocks of up to 255 bytes."""
+    head = b"GIF89a" + bytes([1, 0, 1, 0, 0x80, 0, 0]) + b"\x00\x00\x00\xff\xff\xff"
+    image = b"\x2c" + bytes([0, 0, 0, 0, 1, 0, 1, 0, 0]) + b"\x02\x02\x44\x01\x00"
+    blocks, left = b"", size - len(head) - len(image) - 4  # the comment's introducer and end, the trailer
+    while left:
+        length = 254 if left == 257 else min(255, left - 1)  # never leave a single byte
+        blocks += bytes([length]) + b"c" * length
+        left -= 1 + length
+    return head + b"\x21\xfe" + blocks + b"\x00" + image + b"\x3b"
+
+
+def wav_recording(size):
+    """8-bit mono silence after the 44-byte header."""
+    buffer = io.BytesIO()
+    with wave.open(buffer, "wb") as recording:
+        recording.setnchannels(1)
+        recording.setsampwidth(1)
+        recording.setframerate(44100)
+        recording.writeframes(b"\x80" * (size - 44))
+    return buffer.getvalue()
+
+
+def scl_image(screen):
+    """A TR-DOS disk image of one CODE file, the screen in 27 sectors, and the
+    sum of every byte before it."""
+    body = b"SINCLAIR\x01" + b"title   C" + (16384).to_bytes(2, "little") + (6912).to_bytes(2, "little") + bytes([27])
+    body += bytes(screen)
+    return body + (sum(body) & 0xFFFFFFFF).to_bytes(4, "little")
 
 
 # The files of every kind, built by the builders from the screens in the
@@ -140,6 +280,16 @@ class Kind(NamedTuple):
     def tape(self):
         return self.json in ("tap", "tzx")
 
+    def checksum_wrong(self, index):
+        """Whether the screen's block has a wrong checksum (game_tap's second)."""
+        return self.json == "tap" and index == 1
+
+    def mended(self, index, dry_run=False):
+        """The end of the result line of a change to the screen."""
+        if not self.checksum_wrong(index):
+            return ""
+        return ", checksum would be mended" if dry_run else ", checksum mended"
+
     def output(self, index, extension):
         """The name export and extract give the screen."""
         stem = self.file.rsplit(".", 1)[0]
@@ -156,12 +306,13 @@ KINDS = (
     Kind("disk.p3d", "+3DOS file", "plus3dos", None, ((None, None),), lambda s, w=(): plus3dos_file(s[0]), (2,)),
     Kind("game.tap", "TAP tape", "tap", None, (("loading", None), (None, None)), game_tap, (3, 4)),
     Kind("tape.tzx", "TZX tape", "tzx", None, (("intro", None), (None, None), ("Title", None)), game_tzx, (5, 6, 7)),
-    Kind("small.sna", "SNA snapshot (48K)", "sna", "48K", ((None, None),), lambda s, w=(): sna48(s[0]), (8,)),
+    Kind("small.sna", "SNA snapshot (Spectrum 48K)", "sna", "Spectrum 48K", ((None, None),), lambda s, w=(): sna48(s[0]), (8,)),
+    # An SNA does not say which machine of the 128K family saved it.
     Kind("big.sna", "SNA snapshot (128K)", "sna", "128K", ((None, 5), (None, 7)),
          lambda s, w=(): sna128(s[0], s[1], SHOWS_BANK_5_PAGED), (9, 10)),
-    Kind("game.z80", "Z80 snapshot (128K)", "z80", "128K", ((None, 7), (None, 5)),
+    Kind("game.z80", "Z80 snapshot (Spectrum 128K)", "z80", "Spectrum 128K", ((None, 7), (None, 5)),
          lambda s, w=(): z80_128(s[1], s[0], SHOWS_BANK_7), (11, 12)),
-    Kind("state.szx", "SZX snapshot (128K)", "szx", "128K", ((None, 7), (None, 5)),
+    Kind("state.szx", "SZX snapshot (Spectrum 128K)", "szx", "Spectrum 128K", ((None, 7), (None, 5)),
          lambda s, w=(): szx_128(s[1], s[0], SHOWS_BANK_7), (13, 14)),
 )
 KIND = {kind.file: kind for kind in KINDS}
@@ -281,11 +432,11 @@ def info_lines(kind, name=None):
     count = len(kind.seeds)
     lines = [(f"{name or kind.file}: {kind.text}, {count} screen{'s' if count != 1 else ''}",)]
     for index, (screen, (label, bank)) in enumerate(zip(kind.screens, kind.labels)):
-        wrong = kind.json == "tap" and index == 1
+        wrong = kind.checksum_wrong(index)
         counts = f": {flashing_cells(screen)} flashing cells, {cells_to_correct(screen)} cells to correct"
         counts += " (checksum wrong)" if wrong else ""
         head = f"  screen {index + 1}" + (f' "{label}"' if label else "") + (f" (bank {bank})" if bank else "")
-        lines.append((head + counts, head + " (bank 5)" + counts) if kind.machine == "48K" else (head + counts,))
+        lines.append((head + counts, head + " (bank 5)" + counts) if kind.machine == "Spectrum 48K" else (head + counts,))
     return lines
 
 
@@ -314,28 +465,31 @@ class InfoTest(CliTestCase):
         for kind, entry in zip(KINDS, document["files"]):
             with self.subTest(kind=kind.file):
                 screens = [
-                    {"number": index + 1, "name": label, "bank": bank,
-                     "checksumWrong": kind.json == "tap" and index == 1,
+                    {"number": index + 1, "name": label, "bank": bank, "display": None, "custom": False,
+                     "checksumWrong": kind.checksum_wrong(index),
                      "flashingCells": flashing_cells(screen), "cellsToCorrect": cells_to_correct(screen)}
                     for index, (screen, (label, bank)) in enumerate(zip(kind.screens, kind.labels))
                 ]
-                if kind.machine == "48K" and entry["screens"] and entry["screens"][0].get("bank") == 5:
+                if kind.machine == "Spectrum 48K" and entry["screens"] and entry["screens"][0].get("bank") == 5:
                     screens[0]["bank"] = 5  # a 48K machine's screen is in its bank 5
-                self.assertEqual(entry, {"file": kind.file, "kind": kind.json, "machine": kind.machine, "screens": screens})
+                self.assertEqual(entry, {"file": kind.file, "kind": kind.json, "machine": kind.machine, "damage": None,
+                                         "screens": screens})
 
     def test_info_leaves_failed_files_out_and_names_each_on_stderr(self):
         tap, raw = KIND["game.tap"], KIND["title.scr"]
         self.put(tap, raw)
         self.write("junk.bin", noise(20, 1000))
-        self.write("broken.z80", KIND["game.z80"].original[:-1])
+        z80 = KIND["game.z80"].original
+        first_page = z80_page_at(z80, 3)
+        self.write("broken.z80", z80[:first_page + 100])
         files = ("junk.bin", "game.tap", "missing.scr", "broken.z80", "title.scr")
         run = self.cli("info", *files)
         self.assertRan(run, 1)
         self.assertInfo(run.lines, info_lines(tap) + info_lines(raw))
         self.assertEqual(run.errors, [
-            "inkswap-cli: junk.bin: holds no screen Inkswap reads",
-            "inkswap-cli: missing.scr: cannot be read",
-            "inkswap-cli: broken.z80: holds no screen Inkswap reads",
+            f"inkswap-cli: junk.bin: {NOT_A_KIND}",
+            f"inkswap-cli: missing.scr: {UNREADABLE}",
+            f"inkswap-cli: broken.z80: damaged: the page at byte {first_page:,} runs past the end",
         ])
         run = self.cli("info", "--json", *files)
         self.assertRan(run, 1)
@@ -349,7 +503,7 @@ class InfoTest(CliTestCase):
         self.assertInfo(run.lines, info_lines(tap, "-"))
         run = self.cli("info", "-", stdin=b"not a screen")
         self.assertRan(run, 1)
-        self.assertEqual(run.errors, ["inkswap-cli: -: holds no screen Inkswap reads"])
+        self.assertEqual(run.errors, [f"inkswap-cli: -: {NOT_A_KIND}"])
 
 
 class CorrectTest(CliTestCase):
@@ -369,7 +523,7 @@ class CorrectTest(CliTestCase):
         names = self.put(*MANY)
         run = self.cli("correct-all", "--all-screens", *names)
         self.assertSucceeded(run)
-        self.assertEqual(run.lines, [f"{kind.file}: screen {index + 1}: {cells_to_correct(screen)} cells corrected"
+        self.assertEqual(run.lines, [f"{kind.file}: screen {index + 1}: {cells_to_correct(screen)} cells corrected{kind.mended(index)}"
                                      for kind in MANY for index, screen in enumerate(kind.screens)])
         for kind in MANY:
             with self.subTest(kind=kind.file):
@@ -378,7 +532,8 @@ class CorrectTest(CliTestCase):
         self.put(*MANY)
         run = self.cli("correct-all", "--screen", "2", *names)
         self.assertSucceeded(run)
-        self.assertEqual(run.lines, [f"{kind.file}: screen 2: {cells_to_correct(kind.screens[1])} cells corrected" for kind in MANY])
+        self.assertEqual(run.lines, [f"{kind.file}: screen 2: {cells_to_correct(kind.screens[1])} cells corrected{kind.mended(1)}"
+                                     for kind in MANY])
         for kind in MANY:
             with self.subTest(kind=kind.file, screen=2):
                 screens = list(kind.screens)
@@ -415,13 +570,26 @@ class CorrectTest(CliTestCase):
         for kind in (tzx, z80):
             self.assertHolds(kind, kind.file, [cells_corrected(s, [(7, 7)]) for s in kind.screens], set(range(len(kind.seeds))))
 
-    def test_a_cell_twice_gives_it_back_and_an_unchanged_file_is_not_written(self):
+    def test_the_cells_counted_are_those_changed_and_an_unchanged_file_is_not_written(self):
         raw = KIND["title.scr"]
-        self.put(raw)
-        self.assertRan(self.cli("correct", "3,3", "3,3", "title.scr"))
-        self.assertUntouched(raw)
-        self.assertRan(self.cli("correct", "3,3", "4,4", "3,3", "title.scr"))
-        self.assertEqual(self.read("title.scr"), cells_corrected(raw.screens[0], [(4, 4)]))
+        screen = raw.screens[0]
+        # A cell named twice is given back: it counts only when named an odd number of times.
+        for cells in (((3, 4), (3, 4)), ((3, 3), (4, 4), (3, 3)), ((3, 4), (3, 4), (3, 4)),
+                      ((0, 0), (1, 1), (0, 0), (2, 2), (31, 23))):
+            with self.subTest(cells=cells):
+                self.put(raw)
+                after = cells_corrected(screen, cells)
+                operands = [f"{x},{y}" for x, y in cells]
+                run = self.cli("correct", "--dry-run", *operands, "title.scr")
+                self.assertSucceeded(run)
+                self.assertEqual(run.lines, [f"title.scr: screen 1: {corrected_line(cells_changed(screen, after), True)}"])
+                run = self.cli("correct", *operands, "title.scr")
+                self.assertSucceeded(run)
+                self.assertEqual(run.lines, [f"title.scr: screen 1: {corrected_line(cells_changed(screen, after))}"])
+                if after == screen:
+                    self.assertUntouched(raw)
+                else:
+                    self.assertEqual(self.read("title.scr"), after)
         # Nothing to correct, one cell to correct.
         blank = bytes(SCREEN_BYTES)
         one = bytearray(blank)
@@ -435,6 +603,30 @@ class CorrectTest(CliTestCase):
         self.assertEqual(os.stat(self.path("blank.scr")).st_mtime, OLD_TIME, "blank.scr written")
         self.assertEqual(self.read("one.scr"), cells_corrected(one, [(4, 5)]))
 
+    def test_a_mended_checksum_is_reported(self):
+        tap = KIND["game.tap"]
+        self.put(tap)
+        new = noise(41)
+        self.write("new.scr", new)
+        run = self.cli("correct", "0,0", "--screen", "2", "--dry-run", "game.tap")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["game.tap: screen 2: 1 cell would be corrected, checksum would be mended"])
+        # A screen left as it was keeps its wrong checksum: nothing is written.
+        run = self.cli("correct", "3,4", "3,4", "--screen", "2", "game.tap")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["game.tap: screen 2: no cell to correct"])
+        self.assertUntouched(tap)
+        run = self.cli("insert", "new.scr", "--all-screens", "game.tap")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["game.tap: screen 1: screen put in", "game.tap: screen 2: screen put in, checksum mended"])
+        self.assertHolds(tap, "game.tap", [new, new], {0, 1})
+        self.assertTapeReads("game.tap")
+        # Mended once, it is right from then on.
+        run = self.cli("correct", "0,0", "--screen", "2", "game.tap")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["game.tap: screen 2: 1 cell corrected"])
+        self.assertHolds(tap, "game.tap", [new, cells_corrected(new, [(0, 0)])], {0, 1})
+
     def test_output_file_and_folder_leave_the_input_untouched(self):
         tap, z80 = KIND["game.tap"], KIND["game.z80"]
         names = self.put(*KINDS)
@@ -446,7 +638,7 @@ class CorrectTest(CliTestCase):
         os.mkdir(self.path("out"))
         run = self.cli("correct", "1,2", "--output-dir", "out", "--screen", "2", "game.tap", "big.sna")
         self.assertSucceeded(run)
-        self.assertEqual(run.lines, ["game.tap: screen 2: 1 cell corrected", "big.sna: screen 2: 1 cell corrected"])
+        self.assertEqual(run.lines, ["game.tap: screen 2: 1 cell corrected, checksum mended", "big.sna: screen 2: 1 cell corrected"])
         self.assertEqual(self.listing("out"), ["big.sna", "game.tap"])
         for kind in (tap, KIND["big.sna"]):
             self.assertHolds(kind, f"out/{kind.file}", [kind.screens[0], cells_corrected(kind.screens[1], [(1, 2)])], {1})
@@ -466,6 +658,7 @@ class CorrectTest(CliTestCase):
         run = self.cli("correct-all", "--dry-run", "--all-screens", *names)
         self.assertSucceeded(run)
         self.assertEqual(run.lines, [f"{kind.file}: screen {index + 1}: {cells_to_correct(screen)} cells would be corrected"
+                                     f"{kind.mended(index, dry_run=True)}"
                                      for kind in KINDS for index, screen in enumerate(kind.screens)])
         run = self.cli("correct", "0,0", "1,1", "--dry-run", "--output-dir", "out", "game.tap", "game.z80")
         self.assertSucceeded(run)
@@ -484,7 +677,8 @@ class CorrectTest(CliTestCase):
         self.write("broken.z80", broken)
         run = self.cli("correct-all", "title.scr", "broken.z80", "game.tap")
         self.assertRan(run, 1)
-        self.assertEqual(run.errors, ["inkswap-cli: broken.z80: holds no screen Inkswap reads"])
+        damage = f"the page at byte {z80_page_at(broken, 10):,} runs past the end"
+        self.assertEqual(run.errors, [f"inkswap-cli: broken.z80: is damaged ({damage}): Inkswap writes into it only with --force"])
         self.assertEqual(run.lines, [f"title.scr: screen 1: {cells_to_correct(raw.screens[0])} cells corrected",
                                      f"game.tap: screen 1: {cells_to_correct(tap.screens[0])} cells corrected"])
         self.assertEqual(self.read("broken.z80"), broken)
@@ -698,6 +892,442 @@ class ExtractInsertTest(CliTestCase):
         self.assertUntouched(sna)
         self.assertUntouched(z80)
         self.assertEqual(self.listing(), ["big.sna", "game.tap", "game.z80", "new.sna", "same.scr"])
+
+
+# Kinds with a signature decide first: a file that begins with one is that
+# kind or is refused, never taken for a kind known by its size or structure.
+FOREIGN = (
+    # file, bytes, the kind its refusal names
+    ("title.png", png_image(SCREEN_BYTES), "a PNG image"),
+    ("picture.png", png_image(20000), "a PNG image"),
+    ("title.gif", gif_image(SCREEN_BYTES), "a GIF image"),
+    ("bits.gif", gif_image(BITMAP_ONLY), "a GIF image"),
+    ("picture.gif", gif_image(1000), "a GIF image"),
+    ("title.gz", gzip_file(bytes(SCREEN_BYTES), SCREEN_BYTES), "a gzip-compressed file"),
+    ("bits.gz", gzip_file(bytes(SCREEN_BYTES), BITMAP_ONLY), "a gzip-compressed file"),
+    ("small.gz", gzip_file(bytes(SCREEN_BYTES), SNA48_SIZE), "a gzip-compressed file"),
+    ("game.tap.gz", gzip_file(KIND["game.tap"].original), "a gzip-compressed file"),
+    ("title.zip", zip_archive(SCREEN_BYTES), "a ZIP archive"),
+    ("title.wav", wav_recording(SCREEN_BYTES), "a RIFF file (a WAV recording or the like)"),
+    ("disk.scl", scl_image(noise(70)), "an SCL disk image"),
+)
+
+# Signatures over the start of noise: bytes of a raw screen's (or a bitmap's)
+# size may begin like anything and are that kind only when they are a valid
+# file of it.
+LOOK_ALIKES = (
+    b"PK\x03\x04", b"PK\x05\x06", b"\x1f\x8b\x08\x00", b"\x89PNG\r\n\x1a\n", b"GIF89a", b"BM", b"RIFF",
+    b"PZXT", b"Compressed Square Wave\x1a", b"SINCLAIR", b"MV - CPC", b"EXTENDED CPC DSK File",
+    b"ZXTape!\x1a\x01\x14", b"ZXST", b"PLUS3DOS\x1a",
+)
+
+
+def look_alike(index, size):
+    data = bytearray(noise(100 + index, size))
+    data[:len(LOOK_ALIKES[index])] = LOOK_ALIKES[index]
+    data[-1] = 0  # no GIF's trailer
+    return bytes(data)
+
+
+class FileKindTest(CliTestCase):
+    def test_a_zip_archive_of_an_sna_size_is_refused_by_every_command(self):
+        archive = zip_archive(SNA48_SIZE)
+        self.assertEqual(len(archive), SNA48_SIZE)
+        self.assertIsNone(zipfile.ZipFile(io.BytesIO(archive)).testzip())
+        self.write("game.sna", archive)
+        self.put(KIND["title.scr"])
+        os.mkdir(self.path("out"))
+        refusal = "inkswap-cli: game.sna: a ZIP archive, not a kind of file Inkswap reads"
+        for args in (("info",), ("correct-all",), ("correct-all", "--force"), ("correct", "1,1"),
+                     ("correct-all", "-o", "fixed.sna"), ("insert", "title.scr"), ("export",),
+                     ("extract", "--output-dir", "out")):
+            with self.subTest(args=args):
+                run = self.cli(*args, "game.sna")
+                self.assertRan(run, 1)
+                self.assertEqual(run.errors, [refusal])
+                self.assertEqual(run.stdout, b"")
+        run = self.cli("info", "--json", "game.sna")
+        self.assertRan(run, 1)
+        self.assertEqual(json.loads(run.stdout), {"files": []})
+        run = self.cli("insert", "game.sna", "title.scr")
+        self.assertRan(run, 1)
+        self.assertEqual(run.errors, [refusal])
+        run = self.cli("info", "-", stdin=archive)
+        self.assertRan(run, 1)
+        self.assertEqual(run.errors, ["inkswap-cli: -: a ZIP archive, not a kind of file Inkswap reads"])
+        self.assertEqual(self.listing(), ["game.sna", "out", "title.scr"])
+        self.assertEqual(self.listing("out"), [])
+        self.assertEqual(self.read("game.sna"), archive)
+        self.assertEqual(os.stat(self.path("game.sna")).st_mtime, OLD_TIME)
+        self.assertUntouched(KIND["title.scr"])
+
+    def test_files_of_other_signed_kinds_are_named_and_refused(self):
+        names = [name for name, _, _ in FOREIGN]
+        for name, data, _ in FOREIGN:
+            self.write(name, data)
+        # The fixtures are what they claim: their own readers take them.
+        pictures = [name for name in names if name.endswith((".png", ".gif"))]
+        shown = subprocess.run([IDENTIFY, *pictures], capture_output=True, text=True, cwd=self.folder, timeout=60)
+        self.assertEqual(shown.returncode, 0, shown.stderr)
+        self.assertEqual(gzip.decompress(self.read("title.gz")), bytes(SCREEN_BYTES))
+        self.assertEqual(gzip.decompress(self.read("game.tap.gz")), KIND["game.tap"].original)
+        self.assertIsNone(zipfile.ZipFile(self.path("title.zip")).testzip())
+        with wave.open(self.path("title.wav")) as recording:
+            self.assertEqual(recording.getnframes(), SCREEN_BYTES - 44)
+        expected = [f"inkswap-cli: {name}: {kind}, not a kind of file Inkswap reads" for name, _, kind in FOREIGN]
+        for args in (("info",), ("correct-all",), ("export", "--output-dir", "out")):
+            with self.subTest(args=args):
+                os.makedirs(self.path("out"), exist_ok=True)
+                run = self.cli(*args, *names)
+                self.assertRan(run, 1)
+                self.assertEqual(run.errors, expected)
+                self.assertEqual(run.stdout, b"")
+                self.assertEqual(self.listing("out"), [])
+        for name, data, _ in FOREIGN:
+            self.assertEqual(self.read(name), data, name)
+            self.assertEqual(os.stat(self.path(name)).st_mtime, OLD_TIME, f"{name} written again")
+
+    def test_raw_screens_that_begin_like_a_signature_stay_screens(self):
+        files = []
+        for index, signature in enumerate(LOOK_ALIKES):
+            for size, stem, kind in ((SCREEN_BYTES, "look", "screen"), (BITMAP_ONLY, "bits", "bitmap-only screen")):
+                files.append((f"{stem}{index}.scr", signature, look_alike(index, size), kind))
+                self.write(files[-1][0], files[-1][2])
+        names = [name for name, _, _, _ in files]
+        os.mkdir(self.path("out"))
+        info = self.cli("info", *names)
+        extract = self.cli("extract", "--output-dir", "out", *names)
+        for name, signature, data, kind in files:
+            with self.subTest(file=name, signature=signature):
+                self.assertEqual([line for line in info.errors + extract.errors if f" {name}: " in line], [])
+                self.assertIn(f"{name}: {kind}, 1 screen", info.lines)
+                self.assertEqual(self.read(f"out/{name}"), data if len(data) == SCREEN_BYTES else with_colours(data))
+        self.assertRan(info, 0)
+
+    def test_signed_kinds_of_ours_at_an_sna_size_are_not_taken_for_one(self):
+        screen = noise(71)
+        sna = sna48(screen)
+        # A TZX whose first block has an ID no block has; a +3DOS file whose
+        # header's length is not the file's.
+        tzx = b"ZXTape!\x1a\x01\x14\x7f" + sna[11:]
+        p3d = plus3dos_file(screen) + noise(72, SNA48_SIZE - 7040)
+        self.write("tape.sna", tzx)
+        self.write("disk.sna", p3d)
+        run = self.cli("info", "tape.sna", "disk.sna")
+        self.assertRan(run, 1)
+        self.assertEqual(run.errors, ["inkswap-cli: tape.sna: damaged: the block at byte 10 has an ID no TZX block has (0x7F)"])
+        self.assertEqual(run.lines, [
+            f"disk.sna: +3DOS file (damaged: its +3DOS header gives a length of 7,040 bytes, the file has {SNA48_SIZE:,}), 1 screen",
+            f"  screen 1: {flashing_cells(screen)} flashing cells, {cells_to_correct(screen)} cells to correct",
+        ])
+
+
+def snapshot_machines():
+    """Snapshots of machines beside KINDS': file, bytes, the kind and machine
+    as info writes them, and the places and screens in the order offered."""
+    a, b = noise(80), noise(81)
+    return (
+        ("spectrum.z80", z80_v3(0, memory_48(a)), "Z80 snapshot", "Spectrum 48K", ((None, a),)),
+        ("pentagon.z80", z80_v3(9, memory_128(a, b), port=0x10), "Z80 snapshot", "Pentagon 128K", (("bank 5", a), ("bank 7", b))),
+        ("plus2.z80", z80_v3(12, memory_128(a, b), port=0x18), "Z80 snapshot", "Spectrum +2", (("bank 7", b), ("bank 5", a))),
+        ("timex.z80", z80_v3(14, memory_48(timex_page(a, b)), timex_port=1), "Z80 snapshot", "Timex TC2048",
+         (("display file 2", b), ("display file 1", a))),
+        ("spectrum.szx", szx(1, memory_48(a)), "SZX snapshot", "Spectrum 48K", ((None, a),)),
+        ("plus3.szx", szx(5, memory_128(a, b), port=0x18), "SZX snapshot", "Spectrum +3", (("bank 7", b), ("bank 5", a))),
+        ("timex.szx", szx(8, memory_48(timex_page(a, b)), timex_port=0), "SZX snapshot", "Timex TC2048",
+         (("display file 1", a), ("display file 2", b))),
+        # 131,103 bytes: any machine of the 128K family, which libspectrum guesses.
+        ("old.sna", sna128(a, b, 0x10), "SNA snapshot", "128K", (("bank 5", a), ("bank 7", b))),
+    )
+
+
+class MachineTest(CliTestCase):
+    def test_snapshots_name_their_machine_and_where_their_screens_lie(self):
+        machines = snapshot_machines()
+        for name, data, _, _, _ in machines:
+            self.write(name, data)
+        names = [name for name, _, _, _, _ in machines]
+        run = self.cli("info", *names)
+        self.assertSucceeded(run)
+        expected = []
+        for name, _, kind, machine, screens in machines:
+            expected.append(f"{name}: {kind} ({machine}), {len(screens)} screen{'s' if len(screens) != 1 else ''}")
+            for index, (place, screen) in enumerate(screens):
+                expected.append(f"  screen {index + 1}" + (f" ({place})" if place else "") +
+                                f": {flashing_cells(screen)} flashing cells, {cells_to_correct(screen)} cells to correct")
+        self.assertEqual(run.lines, expected)
+        run = self.cli("info", "--json", *names)
+        self.assertSucceeded(run)
+        for (name, _, _, machine, screens), entry in zip(machines, json.loads(run.stdout)["files"]):
+            with self.subTest(file=name):
+                self.assertEqual(entry["machine"], machine)
+                places = [(f"bank {s['bank']}" if s["bank"] is not None else
+                           f"display file {s['display']}" if s["display"] is not None else None) for s in entry["screens"]]
+                self.assertEqual(places, [place for place, _ in screens])
+        # The formats that say the machine: libspectrum names it the same.
+        for name, _, _, machine, _ in machines:
+            if not name.endswith(".sna"):
+                dumped = subprocess.run(["snapdump", self.path(name)], capture_output=True, text=True, timeout=60)
+                self.assertIn(f"\nmachine: {machine}\n", dumped.stdout, name)
+
+    def test_both_display_files_of_a_timex_snapshot_are_written_in_their_page(self):
+        machines = {name: (data, screens) for name, data, _, _, screens in snapshot_machines()}
+        builds = {"timex.z80": lambda first, second: z80_v3(14, memory_48(timex_page(first, second)), timex_port=1),
+                  "timex.szx": lambda first, second: szx(8, memory_48(timex_page(first, second)), timex_port=0)}
+        for name, build in builds.items():
+            with self.subTest(file=name):
+                data, screens = machines[name]
+                self.write(name, data)
+                run = self.cli("correct-all", "--all-screens", name)
+                self.assertSucceeded(run)
+                self.assertEqual(run.lines, [f"{name}: screen {i + 1}: {cells_to_correct(s)} cells corrected"
+                                             for i, (_, s) in enumerate(screens)])
+                first, second = (all_corrected(s) for _, s in sorted(screens))  # display file 1, then 2
+                self.assertEqual(pages(self.read(name), name), pages(build(first, second), name))
+                self.assertSnapshotReads(name)
+
+
+class CustomBlockTest(CliTestCase):
+    def test_custom_blocks_come_after_the_standard_screens_and_keep_a_wrong_checksum(self):
+        custom, standard, wrong = noise(82), noise(83), noise(84)
+        wrong_byte = checksum(bytes([0xAA]) + wrong) ^ 1
+
+        def tape(first, second, third):
+            return tap_file([custom_block(first, 0x55), screen_header("loading"), screen_block(second),
+                             custom_block(third, 0xAA, checksum_byte=wrong_byte)])
+
+        self.write("custom.tap", tape(custom, standard, wrong))
+        self.write("custom.tzx", tzx_file([tzx_turbo(custom_block(custom, 0x00)), tzx_standard(screen_block(standard)),
+                                           tzx_attached_screen(wrong, "Title", 2)]))
+        run = self.cli("info", "custom.tap", "custom.tzx")
+        self.assertSucceeded(run)
+
+        def line(number, label, screen, end=""):
+            return f"  screen {number}{label}: {flashing_cells(screen)} flashing cells, {cells_to_correct(screen)} cells to correct{end}"
+        self.assertEqual(run.lines, [
+            "custom.tap: TAP tape, 3 screens",
+            line(1, ' "loading"', standard),
+            line(2, " (custom block)", custom),
+            line(3, " (custom block)", wrong, " (checksum wrong)"),
+            "custom.tzx: TZX tape, 3 screens",
+            line(1, "", standard),
+            line(2, ' "Title"', wrong),
+            line(3, " (custom block)", custom),
+        ])
+        run = self.cli("info", "--json", "custom.tap")
+        self.assertSucceeded(run)
+        screens = json.loads(run.stdout)["files"][0]["screens"]
+        self.assertEqual([(s["custom"], s["checksumWrong"]) for s in screens], [(False, False), (True, False), (True, True)])
+        # Corrected, the custom block with a right checksum gets the new one;
+        # the one whose checksum was wrong keeps its byte, and says so.
+        run = self.cli("correct-all", "--all-screens", "--dry-run", "custom.tap")
+        self.assertSucceeded(run)
+        kept = ", checksum left wrong as it was (a custom loader's block)"
+        self.assertEqual(run.lines[2], f"custom.tap: screen 3: {cells_to_correct(wrong)} cells would be corrected{kept}")
+        run = self.cli("correct-all", "--all-screens", "custom.tap")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [f"custom.tap: screen 1: {cells_to_correct(standard)} cells corrected",
+                                     f"custom.tap: screen 2: {cells_to_correct(custom)} cells corrected",
+                                     f"custom.tap: screen 3: {cells_to_correct(wrong)} cells corrected{kept}"])
+        self.assertEqual(self.read("custom.tap"), tape(all_corrected(custom), all_corrected(standard), all_corrected(wrong)))
+        listed = subprocess.run(["tzxlist", self.path("custom.tap")], capture_output=True, text=True, timeout=60)
+        self.assertEqual(re.findall(r"Checksum: 0x[0-9a-f]{2} \((\w+)\)", listed.stdout), ["PASS", "PASS", "PASS", "FAIL"])
+        run = self.cli("correct", "1,1", "--screen", "3", "custom.tzx")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["custom.tzx: screen 3: 1 cell corrected"])
+        self.assertEqual(self.read("custom.tzx"), tzx_file([
+            tzx_turbo(custom_block(cells_corrected(custom, [(1, 1)]), 0x00)), tzx_standard(screen_block(standard)),
+            tzx_attached_screen(wrong, "Title", 2)]))
+        self.assertTapeReads("custom.tzx")
+
+
+class Damaged(NamedTuple):
+    file: str
+    text: str  # the kind as info writes it
+    labels: tuple  # of the screens before the damage, as info writes them
+    build: Callable  # the file from those screens
+    damage: Callable  # where the file built is damaged, as info says it
+    seeds: tuple
+
+    @property
+    def screens(self):
+        return tuple(noise(seed) for seed in self.seeds)
+
+    @property
+    def original(self):
+        return self.build(self.screens)
+
+
+LOST = noise(99)  # a screen in the damaged part, never offered
+TAPE_HEAD = [screen_header("loading"), screen_block(LOST)]
+TZX_HEAD = [tzx_standard(screen_header("intro")), tzx_standard(screen_block(LOST))]
+DAMAGED = (
+    Damaged("cut.tap", "TAP tape", (' "loading"',),
+            lambda s: tap_file([screen_header("loading"), screen_block(s[0]), screen_block(LOST)])[:-1],
+            lambda data: f"the block at byte {len(tap_file(TAPE_HEAD)):,} runs past the end", (90,)),
+    Damaged("cut.tzx", "TZX tape", (' "intro"',),
+            lambda s: tzx_file([TZX_HEAD[0], tzx_standard(screen_block(s[0])), tzx_turbo(screen_block(LOST))])[:-1],
+            lambda data: f"the block at byte {len(tzx_file(TZX_HEAD)):,} runs past the end", (91,)),
+    Damaged("odd.tzx", "TZX tape", ("", ""),
+            lambda s: tzx_file([tzx_standard(screen_block(s[0])), tzx_turbo(screen_block(s[1])), b"\x7f",
+                                tzx_standard(screen_block(LOST))]),
+            lambda data: f"the block at byte {len(data) - 1 - len(tzx_standard(screen_block(LOST))):,} has an ID no TZX block has (0x7F)",
+            (92, 93)),
+    Damaged("wrong.p3d", "+3DOS file", ("",), lambda s: plus3dos_with(s[0], checksum_off=1),
+            lambda data: "its +3DOS header's checksum is wrong", (94,)),
+    # Bank 7, saved last, is cut: bank 5 is still whole.
+    Damaged("cut.z80", "Z80 snapshot (Spectrum 128K)", (" (bank 5)",), lambda s: z80_128(s[0], LOST, SHOWS_BANK_7)[:-1],
+            lambda data: f"the page at byte {z80_page_at(data, 10):,} runs past the end", (95,)),
+)
+
+
+class DamageTest(CliTestCase):
+    def put_damaged(self):
+        for kind in DAMAGED:
+            self.write(kind.file, kind.original)
+        return [kind.file for kind in DAMAGED]
+
+    def assertOriginal(self, kind):
+        self.assertEqual(self.read(kind.file), kind.original, kind.file)
+        self.assertEqual(os.stat(self.path(kind.file)).st_mtime, OLD_TIME, f"{kind.file} written again")
+
+    def test_info_shows_the_screens_before_the_damage_and_says_where_it_is(self):
+        names = self.put_damaged()
+        run = self.cli("info", *names)
+        self.assertSucceeded(run)
+        expected = []
+        for kind in DAMAGED:
+            count = len(kind.seeds)
+            expected.append(f"{kind.file}: {kind.text} (damaged: {kind.damage(kind.original)}), {count} screen{'s' if count != 1 else ''}")
+            expected += [f"  screen {i + 1}{label}: {flashing_cells(s)} flashing cells, {cells_to_correct(s)} cells to correct"
+                         for i, (label, s) in enumerate(zip(kind.labels, kind.screens))]
+        self.assertEqual(run.lines, expected)
+        run = self.cli("info", "--json", *names)
+        self.assertSucceeded(run)
+        entries = json.loads(run.stdout)["files"]
+        self.assertEqual([(e["damage"], len(e["screens"])) for e in entries],
+                         [(kind.damage(kind.original), len(kind.seeds)) for kind in DAMAGED])
+
+    def test_a_damaged_file_is_written_in_place_only_with_force(self):
+        names = self.put_damaged()
+        new = noise(96)
+        self.write("new.scr", new)
+        for args in (("correct-all",), ("correct", "1,1"), ("insert", "new.scr")):
+            with self.subTest(args=args):
+                run = self.cli(*args, *names)
+                self.assertRan(run, 1)
+                self.assertEqual(run.errors, [f"inkswap-cli: {kind.file}: {damaged_in_place(kind.damage(kind.original))}"
+                                              for kind in DAMAGED])
+                self.assertEqual(run.stdout, b"")
+        for kind in DAMAGED:
+            self.assertOriginal(kind)
+        run = self.cli("correct-all", "--dry-run", *names)
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [f"{kind.file}: screen 1: {cells_to_correct(kind.screens[0])} cells would be corrected"
+                                     for kind in DAMAGED])
+        # To new files the damage goes along, every byte of it.
+        os.mkdir(self.path("out"))
+        run = self.cli("correct-all", "--output-dir", "out", *names)
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [f"{kind.file}: screen 1: {cells_to_correct(kind.screens[0])} cells corrected" for kind in DAMAGED])
+        for kind in DAMAGED:
+            self.assertEqual(self.read(f"out/{kind.file}"), kind.build([all_corrected(kind.screens[0]), *kind.screens[1:]]), kind.file)
+            self.assertOriginal(kind)
+        cut = DAMAGED[0]
+        run = self.cli("correct", "2,3", "-o", "fixed.tap", "cut.tap")
+        self.assertSucceeded(run)
+        self.assertEqual(self.read("fixed.tap"), cut.build([cells_corrected(cut.screens[0], [(2, 3)])]))
+        # From standard input to standard output nothing is written into a file.
+        run = self.cli("correct-all", "-", stdin=cut.original)
+        self.assertSucceeded(run)
+        self.assertEqual(run.stdout, cut.build([all_corrected(cut.screens[0])]))
+        run = self.cli("insert", "--force", "new.scr", *names)
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [f"{name}: screen 1: screen put in" for name in names])
+        for kind in DAMAGED:
+            self.assertEqual(self.read(kind.file), kind.build([new, *kind.screens[1:]]), kind.file)
+
+
+class BitmapOnlyTest(CliTestCase):
+    def test_a_bitmap_only_screen_is_shown_black_on_white_and_never_changed(self):
+        bitmap = noise(97, BITMAP_ONLY)
+        screen = with_colours(bitmap)
+        self.write("bits.scr", bitmap)
+        self.put(KIND["title.scr"])
+        run = self.cli("info", "bits.scr")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["bits.scr: bitmap-only screen, 1 screen",
+                                     f"  screen 1: 0 flashing cells, {cells_to_correct(screen)} cells to correct"])
+        run = self.cli("info", "--json", "bits.scr")
+        self.assertSucceeded(run)
+        self.assertEqual(json.loads(run.stdout)["files"], [{
+            "file": "bits.scr", "kind": "bitmap", "machine": None, "damage": None, "screens": [{
+                "number": 1, "name": None, "bank": None, "display": None, "custom": False, "checksumWrong": False,
+                "flashingCells": 0, "cellsToCorrect": cells_to_correct(screen)}]}])
+        os.mkdir(self.path("out"))
+        for args in (("correct-all",), ("correct-all", "--dry-run"), ("correct-all", "--force"), ("correct", "1,1"),
+                     ("correct", "1,1", "--output-dir", "out"), ("insert", "title.scr"), ("insert", "title.scr", "-o", "new.scr")):
+            with self.subTest(args=args):
+                run = self.cli(*args, "bits.scr")
+                self.assertRan(run, 1)
+                self.assertEqual(run.errors, [f"inkswap-cli: bits.scr: {NO_ATTRIBUTES}"])
+                self.assertEqual(run.stdout, b"")
+        self.assertEqual(self.read("bits.scr"), bitmap)
+        self.assertEqual(os.stat(self.path("bits.scr")).st_mtime, OLD_TIME)
+        self.assertEqual(self.listing("out"), [])
+        run = self.cli("extract", "-o", "full.scr", "bits.scr")
+        self.assertSucceeded(run)
+        self.assertEqual(self.read("full.scr"), screen)
+        run = self.cli("export", "--scale", "2", "bits.scr")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["bits.scr: screen 1 -> bits.png"])
+        self.assertPicture(rgb(self.path("bits.png")), screen, "colour", False, 2)
+        run = self.cli("extract", "-", stdin=bitmap)
+        self.assertSucceeded(run)
+        self.assertEqual(run.stdout, screen)
+        self.assertEqual(self.listing(), ["bits.png", "bits.scr", "full.scr", "out", "title.scr"])
+
+
+class RefusalTest(CliTestCase):
+    def test_every_refusal_says_why(self):
+        tap_no_screen = tap_file([program_header("game", len(LOADER)), data_block(0xFF, LOADER)])
+        z80 = KIND["game.z80"].original
+        cases = (
+            ("junk.bin", noise(20, 1000), NOT_A_KIND),
+            ("new.tzx", b"ZXTape!\x1a\x02\x00" + tzx_standard(screen_block(noise(98))),
+             "a TZX tape of version 2.0, newer than Inkswap reads"),
+            ("basic.tap", tap_no_screen, NO_SCREEN),
+            ("text.tzx", tzx_file([tzx_text("No screen")]), NO_SCREEN),
+            ("program.p3d", plus3dos_with(noise(98), type_byte=0), NO_SCREEN),
+            ("cut.tap", tap_file(TAPE_HEAD)[:-1], f"damaged: the block at byte {len(tap_file(TAPE_HEAD[:1])):,} runs past the end"),
+            ("cut.z80", z80[:z80_page_at(z80, 3) + 100], f"damaged: the page at byte {z80_page_at(z80, 3):,} runs past the end"),
+            ("didaktik.z80", z80_v3(11, memory_48(noise(98))),
+             "holds no screen Inkswap can find: a Z80 snapshot of hardware mode 11, a machine Inkswap does not know"),
+            ("machine.szx", szx(99, memory_48(noise(98))),
+             "holds no screen Inkswap can find: an SZX snapshot of machine 99, a machine Inkswap does not know"),
+        )
+        for name, data, _ in cases:
+            self.write(name, data)
+        huge = self.write("huge.scr", b"")
+        os.truncate(huge, 64 * 1024 * 1024 + 1)
+        os.utime(huge, (OLD_TIME, OLD_TIME))
+        names = [name for name, _, _ in cases] + ["huge.scr", "missing.scr"]
+        reasons = [reason for _, _, reason in cases] + [TOO_LARGE, UNREADABLE]
+        os.mkdir(self.path("out"))
+        for args in (("info",), ("correct-all",), ("export", "--output-dir", "out")):
+            with self.subTest(args=args):
+                run = self.cli(*args, *names)
+                self.assertRan(run, 1)
+                self.assertEqual(run.errors, [f"inkswap-cli: {name}: {reason}" for name, reason in zip(names, reasons)])
+                self.assertEqual(run.stdout, b"")
+        for name, data, _ in cases:
+            self.assertEqual(self.read(name), data, name)
+        for name in names[:-1]:
+            self.assertEqual(os.stat(self.path(name)).st_mtime, OLD_TIME, f"{name} written again")
+        self.assertEqual(self.listing("out"), [])
+        run = self.cli("info", "-", stdin=bytes(64 * 1024 * 1024 + 1))
+        self.assertRan(run, 1)
+        self.assertEqual(run.errors, [f"inkswap-cli: -: {TOO_LARGE}"])
 
 
 # Usage errors: exit 2, a message and the command's hint, nothing done.

@@ -216,3 +216,63 @@ def szx_chunks(data):
         chunks.append((data[at:at + 4], data[at + 8:at + 8 + size]))
         at += 8 + size
     return chunks
+
+
+# Machines other than the 128K Spectrum: a Z80 of version 3 in any hardware
+# mode, an SZX of any machine id. A machine of the 48K kind saves the page
+# at 16384 and two more (here by their 128K bank numbers 5, 2 and 0); one of
+# the 128K family saves eight banks.
+
+Z80_48K_PAGES = {5: 8, 2: 4, 0: 5}  # bank number -> Z80 page number
+
+
+def memory_48(page_16384, seed=48):
+    """The three pages of a 48K-like machine, by bank number."""
+    return {5: filled_bank(seed, page_16384), 2: filled_bank(seed + 1), 0: filled_bank(seed + 2)}
+
+
+def memory_128(bank5, bank7, seed=7):
+    return dict(enumerate(banks_128(bank5, bank7, seed)))
+
+
+def timex_page(first, second, seed=20):
+    """The page at 16384 of a Timex machine: its two display files, the
+    second 8,192 bytes after the first."""
+    page = bytearray(filled_bank(seed, first))
+    page[8192:8192 + SCREEN] = second
+    return bytes(page)
+
+
+def z80_v3(mode, banks, port=0, timex_port=0, modified=False):
+    """Version 3 of hardware mode `mode`, every page run coded; port is the
+    last byte written to 0x7FFD (byte 35), timex_port the one written to a
+    Timex machine's port 0xFF (byte 36); modified sets bit 7 of byte 37."""
+    header = bytes([A, F]) + word(BC) + word(HL) + word(0) + word(SP) + bytes([I, R & 0x7F])
+    header += bytes([(R >> 7) | (BORDER << 1)]) + word(DE) + word(ALT_BC) + word(ALT_DE) + word(ALT_HL)
+    header += bytes([ALT_AF >> 8, ALT_AF & 0xFF]) + word(IY) + word(IX) + bytes([1, 1, 1])
+    extra = word(PC) + bytes([mode, port, timex_port, 0x07 | (0x80 if modified else 0), 0]) + bytes(16)
+    extra += word(0x0800) + bytes([1, 0, 0, 0, 0xFF, 0xFF]) + bytes(20) + bytes(3)
+    numbers = Z80_48K_PAGES if len(banks) == 3 else {bank: bank + 3 for bank in banks}
+    blocks = b""
+    for bank in sorted(banks, key=lambda b: numbers[b]):
+        coded = run_coded(banks[bank])
+        blocks += word(len(coded)) + bytes([numbers[bank]]) + coded
+    return header + word(len(extra)) + extra + blocks
+
+
+def szx(machine_id, banks, port=0, timex_port=None):
+    """ZXST 1.4 of machine `machine_id`: creator, registers, the Spectrum's
+    ports (port: the last byte written to 0x7FFD), a Timex machine's SCLD
+    chunk when timex_port is given, and a RAMP chunk per bank, compressed
+    with zlib."""
+    creator = b"Inkswap end-to-end".ljust(32, b"\x00") + word(1) + word(0)
+    pairs = (F | A << 8, BC, DE, HL, ALT_AF, ALT_BC, ALT_DE, ALT_HL, IX, IY, SP, PC)
+    registers = b"".join(word(p) for p in pairs) + bytes([I, R, 1, 1, 1]) + (0x0800).to_bytes(4, "little")
+    registers += bytes([0, 0]) + word(PC)
+    chunks = [szx_chunk(b"CRTR", creator), szx_chunk(b"Z80R", registers),
+              szx_chunk(b"SPCR", bytes([BORDER, port, 0, BORDER, 0, 0, 0, 0]))]
+    if timex_port is not None:
+        chunks.append(szx_chunk(b"SCLD", bytes([0, timex_port])))
+    for bank in sorted(banks):
+        chunks.append(szx_chunk(b"RAMP", word(1) + bytes([bank]) + zlib.compress(banks[bank], 9)))
+    return b"ZXST\x01\x04" + bytes([machine_id, 0]) + b"".join(chunks)

@@ -79,3 +79,11 @@ def plus3dos_file(screen):
     header += bytes([3]) + (6912).to_bytes(2, "little") + (16384).to_bytes(2, "little") + (32768).to_bytes(2, "little")
     header = header.ljust(127, b"\x00")
     return header + bytes([sum(header) & 0xFF]) + bytes(screen)
+
+
+def custom_block(data, flag=0x55, checksum_byte=None):
+    """A custom loader's data block: its own flag, the data, and the checksum
+    byte given (the right one when none is), which its loader may check its
+    own way."""
+    block = bytes([flag]) + bytes(data)
+    return block + bytes([checksum(block) if checksum_byte is None else checksum_byte])
