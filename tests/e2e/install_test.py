@@ -5,7 +5,10 @@ database read through File::MimeInfo's mimetype): the desktop entry, the
 icons, the type and the default application that xdg-mime reports for each
 kind of file Inkswap reads; the installed launcher opening a tape in
 Inkswap; another application's type and default left to it; installing
-twice; and --uninstall leaving each home exactly as it was before.
+twice; and --uninstall leaving each home exactly as it was before. Each home
+is tried on this machine as it is and with the Spectrum emulator's types in
+a MIME database of their own, and what each kind of file must get is found
+from the databases the home sees before the install.
 
     python3 tests/e2e/install_test.py <inkswap.exe> [<build-dir> [<window_probe.exe>]]
 """
@@ -35,7 +38,8 @@ from tape_files import plus3dos_file, screen_block, screen_header, tap_file, tzx
 INSTALL = os.path.join(REPO, "scripts", "install")
 DESKTOP_ID = "inkswap.desktop"
 
-# A file of each kind Inkswap reads, and the type it must get.
+# A file of each kind Inkswap reads, and Inkswap's own type for it: the one
+# it must get where no MIME database knows it.
 KINDS = (
     ("title.scr", noise(1), "application/x-zx-spectrum-screen"),
     ("plus3.scr", plus3dos_file(noise(2)), "application/x-zx-spectrum-screen"),
@@ -49,7 +53,49 @@ KINDS = (
     ("tape-without-extension", tzx_file([tzx_standard(screen_block(noise(10)))]), "application/x-zx-spectrum-tzx"),
     ("snapshot-without-extension", szx_128(noise(11), noise(12), 0x10), "application/x-zx-spectrum-szx"),
 )
-INKSWAP_TYPES = sorted({mime_type for _, _, mime_type in KINDS})
+# What xdg-mime says of a file that no MIME database knows.
+UNKNOWN_TYPE = "application/octet-stream"
+
+# The types that Debian's fuse-emulator-common defines for the extensions
+# Inkswap reads, as its mime/packages/fuse.xml has them: names other than
+# Inkswap's, more globs, magic for TZX and SZX, and nothing for *.scr.
+EMULATOR_PACKAGE = """<?xml version="1.0" encoding="UTF-8"?>
+<mime-info xmlns='http://www.freedesktop.org/standards/shared-mime-info'>
+  <mime-type type="application/x-spectrum-sna">
+    <comment>ZX Spectrum snapshot</comment>
+    <icon name="application-x-spectrum"/>
+    <glob pattern="*.sna"/>
+    <glob pattern="*.snapshot"/>
+  </mime-type>
+  <mime-type type="application/x-spectrum-szx">
+    <comment>ZX Spectrum snapshot</comment>
+    <magic>
+      <match type="string" offset="0" value="ZXST"/>
+    </magic>
+    <icon name="application-x-spectrum"/>
+    <glob pattern="*.szx"/>
+    <glob pattern="*.zx-state"/>
+  </mime-type>
+  <mime-type type="application/x-spectrum-tap">
+    <comment>ZX Spectrum tape</comment>
+    <icon name="application-x-spectrum"/>
+    <glob pattern="*.tap"/>
+  </mime-type>
+  <mime-type type="application/x-spectrum-tzx">
+    <comment>ZX Spectrum tape</comment>
+    <magic>
+      <match type="string" offset="0" value="ZXTape!\\x1a"/>
+    </magic>
+    <icon name="application-x-spectrum"/>
+    <glob pattern="*.tzx"/>
+  </mime-type>
+  <mime-type type="application/x-spectrum-z80">
+    <comment>ZX Spectrum snapshot</comment>
+    <icon name="application-x-spectrum"/>
+    <glob pattern="*.z80"/>
+  </mime-type>
+</mime-info>
+"""
 
 OTHER_TYPE = "application/x-other-tape"
 OTHER_PACKAGE = f"""<?xml version="1.0" encoding="UTF-8"?>
@@ -81,10 +127,12 @@ DESKTOP_VARIABLES = ("DESKTOP_SESSION", "KDE_FULL_SESSION", "KDE_SESSION_VERSION
 
 
 class Home:
-    """A fresh home folder; every command runs with it as HOME."""
+    """A fresh home folder; every command runs with it as HOME, and with the
+    data folders given before the system's."""
 
-    def __init__(self, cleanups):
+    def __init__(self, cleanups, data_dirs=()):
         self.path = tempfile.mkdtemp(prefix="inkswap-home-")
+        self.data_dirs = list(data_dirs)
         cleanups(shutil.rmtree, self.path, ignore_errors=True)
 
     def environment(self):
@@ -93,6 +141,8 @@ class Home:
             if not name.startswith("XDG_") and name not in DESKTOP_VARIABLES
         }
         environment["HOME"] = self.path
+        if self.data_dirs:
+            environment["XDG_DATA_DIRS"] = ":".join(self.data_dirs + ["/usr/local/share", "/usr/share"])
         return environment
 
     def run(self, *command, cwd=None, check=True):
@@ -108,6 +158,30 @@ class Home:
 
     def query(self, *what):
         return self.run("xdg-mime", "query", *what).stdout.strip()
+
+    def file_types(self, paths):
+        """What xdg-mime query filetype says of each file, asked of the
+        command it runs without a desktop session, once for all of them."""
+        types = self.run("mimetype", "--brief", "--dereference", *paths).stdout.splitlines()
+        assert len(types) == len(paths), types
+        return types
+
+    def defaults(self, types):
+        """xdg-mime's default application of each type, all asked at once:
+        one at a time they would take seconds."""
+        asked = [subprocess.Popen(["xdg-mime", "query", "default", mime_type], env=self.environment(),
+                                  stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, start_new_session=True)
+                 for mime_type in types]
+        try:
+            replies = [process.communicate(timeout=60) for process in asked]
+        finally:
+            for process in asked:
+                stop_group(process)
+        for mime_type, process, (out, err) in zip(types, asked, replies):
+            if process.returncode != 0:
+                raise AssertionError(f"xdg-mime query default {mime_type} ended with {process.returncode}:\n"
+                                     f"{out}{err}")
+        return dict(zip(types, (out.strip() for out, _ in replies)))
 
     def file(self, relative, text):
         path = os.path.join(self.path, relative)
@@ -157,6 +231,23 @@ def desktop_entry(path):
     return values
 
 
+def default_lines(home):
+    """{type: value} of the [Default Applications] lines in the home's
+    mimeapps.list."""
+    defaults, section = {}, None
+    path = home.join(".config/mimeapps.list")
+    if not os.path.exists(path):
+        return defaults
+    with open(path, encoding="utf-8") as lines:
+        for line in lines.read().splitlines():
+            if line.startswith("["):
+                section = line
+            elif section == "[Default Applications]" and "=" in line:
+                key, _, value = line.partition("=")
+                defaults[key.strip()] = value.strip()
+    return defaults
+
+
 def package_types(path):
     """{type: [glob, ...]} of a shared-mime-info package."""
     namespace = "{http://www.freedesktop.org/standards/shared-mime-info}"
@@ -193,57 +284,77 @@ class InstallTest(unittest.TestCase):
     """Each home goes through an install, a look at what it did, and an
     uninstall that must leave it as it was."""
 
+    @classmethod
+    def setUpClass(cls):
+        cls.emulator = tempfile.mkdtemp(prefix="inkswap-emulator-")
+        cls.addClassCleanup(shutil.rmtree, cls.emulator, ignore_errors=True)
+        mime = os.path.join(cls.emulator, "mime")
+        os.makedirs(os.path.join(mime, "packages"))
+        with open(os.path.join(mime, "packages", "fuse.xml"), "w", encoding="utf-8") as package:
+            package.write(EMULATOR_PACKAGE)
+        subprocess.run(["update-mime-database", mime], check=True, capture_output=True)
+        # The machines each home is tried on, by the data folders before the
+        # system's: this one as it is, and with the emulator's types, as
+        # where fuse-emulator-common is installed.
+        cls.machines = (("as it is", []), ("with the emulator's types", [cls.emulator]))
+
     def setUp(self):
         self.files = tempfile.mkdtemp(prefix="inkswap-files-")
         self.addCleanup(shutil.rmtree, self.files, ignore_errors=True)
 
     def test_a_fresh_home(self):
-        home = Home(self.addCleanup)
-        home.install()
-        with self.subTest("the desktop entry"):
-            self.check_entry(home)
-        with self.subTest("the icons"):
-            self.check_icons(home)
-        for name, data, mime_type in KINDS:
-            with self.subTest("type and default", name=name):
-                path = self.write(name, data)
-                self.assertEqual(home.query("filetype", path), mime_type)
-                self.assertEqual(home.query("default", mime_type), DESKTOP_ID)
-        with self.subTest("the launcher"):
-            self.check_launcher(home)
-        with self.subTest("installing again"):
-            installed = home.tree()
-            home.install()
-            self.assertEqual(tree_changes(installed, home.tree()), [])
-        self.check_uninstall(home, {})
-        again = home.install("--uninstall")
-        self.assertIn("Inkswap is not installed", again.stdout)
+        for machine, data_dirs in self.machines:
+            with self.subTest(machine=machine):
+                home = Home(self.addCleanup, data_dirs)
+                kinds, defaults = self.expected_kinds(home), default_lines(home)
+                home.install()
+                with self.subTest("the desktop entry"):
+                    self.check_entry(home, {mime_type for _, mime_type, _ in kinds.values()} - {UNKNOWN_TYPE})
+                with self.subTest("the icons"):
+                    self.check_icons(home)
+                self.check_kinds(home, kinds, defaults)
+                if not data_dirs:  # the MIME types are nothing to the launcher
+                    with self.subTest("the launcher"):
+                        self.check_launcher(home)
+                with self.subTest("installing again"):
+                    installed = home.tree()
+                    home.install()
+                    self.assertEqual(tree_changes(installed, home.tree()), [])
+                self.check_uninstall(home, {})
+                again = home.install("--uninstall")
+                self.assertIn("Inkswap is not installed", again.stdout)
 
     def test_a_home_where_another_application_owns_tzx(self):
-        home = Home(self.addCleanup)
-        home_where_another_application_owns_tzx(home)
-        before = home.tree()
-        output = home.install().stdout
-        tape = self.write("tape.tzx", KINDS[3][1])
-        self.assertEqual(home.query("filetype", tape), OTHER_TYPE)
-        self.assertEqual(home.query("default", OTHER_TYPE), "other.desktop")
-        own = package_types(home.join(".local/share/mime/packages/inkswap.xml"))
-        self.assertNotIn("application/x-zx-spectrum-tzx", own)
-        self.assertNotIn("*.tzx", [glob for globs in own.values() for glob in globs])
-        offered = desktop_entry(home.join(".local/share/applications", DESKTOP_ID))["MimeType"].split(";")
-        self.assertIn(OTHER_TYPE, offered)
-        # The types nobody had are Inkswap's.
-        self.assertEqual(home.query("default", "application/x-zx-spectrum-tap"), DESKTOP_ID)
-        self.assertIn(f"{OTHER_TYPE} stays with other.desktop", output)
-        self.check_uninstall(home, before)
+        for machine, data_dirs in self.machines:
+            with self.subTest(machine=machine):
+                home = Home(self.addCleanup, data_dirs)
+                home_where_another_application_owns_tzx(home)
+                before = home.tree()
+                kinds, defaults = self.expected_kinds(home), default_lines(home)
+                output = home.install().stdout
+                self.assertEqual(home.query("default", OTHER_TYPE), "other.desktop")
+                own = package_types(home.join(".local/share/mime/packages/inkswap.xml"))
+                self.assertNotIn("application/x-zx-spectrum-tzx", own)
+                self.assertNotIn("*.tzx", [glob for globs in own.values() for glob in globs])
+                offered = desktop_entry(home.join(".local/share/applications", DESKTOP_ID))["MimeType"].split(";")
+                self.assertIn(OTHER_TYPE, offered)
+                # With the emulator's types, its *.tzx weighs as much as the
+                # other type's, and TZX files get the emulator's type: Inkswap
+                # must be offered for that one too.
+                self.check_kinds(home, kinds, defaults)
+                self.assertIn(f"{OTHER_TYPE} stays with other.desktop", output)
+                self.check_uninstall(home, before)
 
     def test_a_lived_in_home(self):
-        home = Home(self.addCleanup)
-        lived_in_home(home)
-        before = home.tree()
-        home.install()
-        self.assertEqual(home.query("default", "application/x-zx-spectrum-sna"), DESKTOP_ID)
-        self.check_uninstall(home, before)
+        for machine, data_dirs in self.machines:
+            with self.subTest(machine=machine):
+                home = Home(self.addCleanup, data_dirs)
+                lived_in_home(home)
+                before = home.tree()
+                kinds, defaults = self.expected_kinds(home), default_lines(home)
+                home.install()
+                self.check_kinds(home, kinds, defaults)
+                self.check_uninstall(home, before)
 
     def test_help_prints_the_usage_and_a_wrong_option_is_refused(self):
         home = Home(self.addCleanup)
@@ -260,7 +371,54 @@ class InstallTest(unittest.TestCase):
             file.write(data)
         return path
 
-    def check_entry(self, home):
+    def expected_kinds(self, home):
+        """Writes a file of each kind and asks, before the install, what the
+        home's MIME databases make of it: the type it must keep, or Inkswap's
+        own where they know nothing of it, and that type's default
+        application then. Inkswap defines a type of its own only for an
+        extension that no database knows: a file known by its first bytes
+        alone gets it only then. {name: (path, type, default)}"""
+        paths = [self.write(name, data) for name, data, _ in KINDS]
+        found = home.file_types(paths)
+        defined = {own_type for (name, _, own_type), mime_type in zip(KINDS, found)
+                   if os.path.splitext(name)[1] and mime_type == UNKNOWN_TYPE}
+        types = [own_type if mime_type == UNKNOWN_TYPE and own_type in defined else mime_type
+                 for (_, _, own_type), mime_type in zip(KINDS, found)]
+        distinct = sorted(set(types) - {UNKNOWN_TYPE})
+        defaults = home.defaults(distinct)
+        return {name: (path, mime_type, defaults.get(mime_type))
+                for (name, _, _), path, mime_type in zip(KINDS, paths, types)}
+
+    def check_kinds(self, home, kinds, defaults):
+        """Each file has the type expected and Inkswap is offered for it, and
+        is its default where it had none; another default stays, with the
+        line that chose it. Inkswap's own package holds its types for just
+        the extensions that no database knew."""
+        offered = desktop_entry(home.join(".local/share/applications", DESKTOP_ID))["MimeType"].split(";")
+        lines = default_lines(home)
+        found = home.file_types([path for path, _, _ in kinds.values()])
+        now = home.defaults(sorted({mime_type for _, mime_type, default in kinds.values() if default == ""}))
+        for (name, (_, mime_type, default)), file_type in zip(kinds.items(), found):
+            with self.subTest("type and default", name=name):
+                self.assertEqual(file_type, mime_type)
+                if mime_type == UNKNOWN_TYPE:
+                    continue  # a file that nothing knows: nothing to offer Inkswap for
+                self.assertIn(mime_type, offered)
+                if default:
+                    self.assertEqual(lines.get(mime_type), defaults.get(mime_type))
+                else:
+                    self.assertEqual(now[mime_type], DESKTOP_ID)
+        with self.subTest("Inkswap's own types"):
+            own = {}
+            for name, _, own_type in KINDS:
+                extension = os.path.splitext(name)[1]
+                if extension and kinds[name][1] == own_type:
+                    own.setdefault(own_type, set()).add("*" + extension)
+            package = home.join(".local/share/mime/packages/inkswap.xml")
+            found = package_types(package) if os.path.exists(package) else {}
+            self.assertEqual({mime_type: set(globs) for mime_type, globs in found.items()}, own)
+
+    def check_entry(self, home, types):
         path = home.join(".local/share/applications", DESKTOP_ID)
         validation = home.run("desktop-file-validate", path, check=False)
         self.assertEqual((validation.returncode, validation.stdout), (0, ""), validation.stdout)
@@ -268,7 +426,7 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(entry["Exec"], home.join(".local/bin/inkswap") + " %F")
         self.assertEqual((entry["Type"], entry["Name"], entry["Icon"], entry["Terminal"]),
                          ("Application", "Inkswap", "inkswap", "false"))
-        self.assertEqual(sorted(entry["MimeType"].rstrip(";").split(";")), INKSWAP_TYPES)
+        self.assertEqual(sorted(entry["MimeType"].rstrip(";").split(";")), sorted(types))
 
     def check_icons(self, home):
         for size in (16, 32, 48, 256):
