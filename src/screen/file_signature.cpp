@@ -113,8 +113,21 @@ bool IsPzx(Bytes bytes, SignatureCheck check) {
             ReadLittleEndian(bytes, 4, 4) + std::uint64_t{8} <= bytes.size());
 }
 
-bool IsCsw(Bytes bytes, SignatureCheck) {
-    return StartsWith(bytes, "Compressed Square Wave\x1A");
+// CSW: valid with a version Inkswap knows of and one of its codings.
+bool IsCsw(Bytes bytes, SignatureCheck check) {
+    if (!StartsWith(bytes, "Compressed Square Wave\x1A")) {
+        return false;
+    }
+    if (check == SignatureCheck::Signature) {
+        return true;
+    }
+    constexpr std::size_t MajorAt = 0x17;
+    if (bytes.size() < 0x34) {
+        return false;
+    }
+    const std::uint8_t major = bytes[MajorAt];
+    const std::uint8_t coding = major == 1 ? bytes[0x1B] : bytes[0x21];
+    return (major == 1 || major == 2) && (coding == 1 || coding == 2);
 }
 
 // SCL: valid when its catalogue's sectors and the checksum fill the file.
@@ -138,8 +151,34 @@ bool IsScl(Bytes bytes, SignatureCheck check) {
     return length == bytes.size();
 }
 
-bool IsDsk(Bytes bytes, SignatureCheck) {
-    return StartsWith(bytes, "MV - CPC") || StartsWith(bytes, "EXTENDED CPC DSK File");
+// DSK: valid when its 256-byte header and its tracks fill the file (a
+// standard image's tracks all of one size, an extended one's each of its
+// own, in units of 256 bytes).
+bool IsDsk(Bytes bytes, SignatureCheck check) {
+    const bool standard = StartsWith(bytes, "MV - CPC");
+    const bool extended = StartsWith(bytes, "EXTENDED CPC DSK File");
+    if (!standard && !extended) {
+        return false;
+    }
+    if (check == SignatureCheck::Signature) {
+        return true;
+    }
+    constexpr std::size_t HeaderSize = 256;
+    constexpr std::size_t TracksAt = 0x30;
+    constexpr std::size_t TrackSizesAt = 0x34;
+    if (bytes.size() < HeaderSize) {
+        return false;
+    }
+    const std::size_t tracks = std::size_t{bytes[TracksAt]} * bytes[TracksAt + 1];
+    std::uint64_t length = HeaderSize;
+    if (standard) {
+        length += tracks * ReadLittleEndian(bytes, TracksAt + 2, 2);
+    } else {
+        for (std::size_t i = 0; i < tracks && TrackSizesAt + i < HeaderSize; ++i) {
+            length += std::uint64_t{256} * bytes[TrackSizesAt + i];
+        }
+    }
+    return length == bytes.size();
 }
 
 struct ForeignKind {

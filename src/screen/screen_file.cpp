@@ -162,6 +162,9 @@ Refusal FindScreens(ScreenFile& file) {
     file.Machine = SnapshotMachine::None;
     file.Damage.clear();
     const std::span<const std::uint8_t> bytes = file.Bytes;
+    if (bytes.empty()) {
+        return {RefusalKind::NoScreen, "holds no screen: the file is empty"};
+    }
     // Bytes of a raw screen's size may begin like anything: only a valid
     // file of a signed kind is taken for one.
     const bool rawSize = IsRawSize(bytes.size());

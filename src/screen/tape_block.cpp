@@ -45,11 +45,6 @@ bool IsScreenHeader(std::span<const std::uint8_t> block) {
 void ReadTapeBlock(std::span<const std::uint8_t> file, std::size_t start, std::size_t length,
                    TapeScan& scan) {
     const std::span<const std::uint8_t> block = file.subspan(start, length);
-    const bool checksumWrong =
-        block.empty() || BlockChecksum(block.first(length - 1)) != block[length - 1];
-    if (!checksumWrong && (block[0] == HeaderFlag || block[0] == DataFlag)) {
-        scan.SawRomBlock = true;
-    }
     const bool named = scan.AfterScreenHeader;
     scan.AfterScreenHeader = IsScreenHeader(block);
     if (scan.AfterScreenHeader) {
@@ -63,7 +58,7 @@ void ReadTapeBlock(std::span<const std::uint8_t> file, std::size_t start, std::s
     entry.Offset = static_cast<std::uint32_t>(start + 1);
     entry.ChecksumStart = static_cast<std::uint32_t>(start);
     entry.Checksummed = true;
-    entry.ChecksumWrong = checksumWrong;
+    entry.ChecksumWrong = BlockChecksum(block.first(length - 1)) != block[length - 1];
     entry.Custom = block[0] != DataFlag;
     if (named) {
         entry.Name = scan.HeaderName;

@@ -26,10 +26,6 @@ struct TapeScan {
     std::vector<ScreenEntry> CustomScreens;
     bool AfterScreenHeader; // the last data block was the header of a screen
     ScreenName HeaderName;  // that header's name
-    // A block the ROM saves (flag 0x00 or 0xFF) with a right checksum was
-    // seen: bytes that break off after one are a damaged tape rather than
-    // something else.
-    bool SawRomBlock;
 };
 
 // Takes the data block (flag, data, checksum) of length bytes at start in

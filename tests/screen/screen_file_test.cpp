@@ -208,7 +208,7 @@ TEST(ScreenFileKinds, DamagedOrEmptyFilesAreTakenOrRefusedWithTheReason) {
         Outcome Expected;
     };
     const Case cases[] = {
-        {"empty", {}, {RefusalKind::NoScreen, 0, "holds no screen"}},
+        {"empty", {}, {RefusalKind::NoScreen, 0, "holds no screen: the file is empty"}},
         {"one byte short of a screen",
          fixtures::NoiseBytes(ScreenFileSize - 1, 9),
          {RefusalKind::NotAKind, 0, "not a kind of file Inkswap reads"}},
@@ -339,6 +339,23 @@ TEST(ScreenFileKinds, SignaturesDecideBeforeSizes) {
         {"a DSK disk image",
          Joined({Bytes{'M', 'V', ' ', '-', ' ', 'C', 'P', 'C'}, Bytes(300, 0)}),
          {RefusalKind::NotAKind, 0, "a DSK disk image"}},
+        {"a screen that begins like a DSK image",
+         startingWith(screen, {'M', 'V', ' ', '-', ' ', 'C', 'P', 'C'}),
+         {RefusalKind::None, 1, ""}},
+        {"a DSK image of a raw screen's size",
+         [&] {
+             Bytes dsk = startingWith(screen, {'M', 'V', ' ', '-', ' ', 'C', 'P', 'C'});
+             dsk[0x30] = 1; // one track of one side: 6,656 bytes after the header
+             dsk[0x31] = 1;
+             dsk[0x32] = 0x00;
+             dsk[0x33] = 0x1A;
+             return dsk;
+         }(),
+         {RefusalKind::NotAKind, 0, "a DSK disk image"}},
+        {"a screen that begins like a CSW recording",
+         startingWith(screen, {'C', 'o', 'm', 'p', 'r', 'e', 's', 's', 'e', 'd', ' ', 'S',
+                               'q', 'u', 'a', 'r', 'e', ' ', 'W', 'a', 'v', 'e', 0x1A}),
+         {RefusalKind::None, 1, ""}},
         {"a valid TZX of a raw screen's size is a tape",
          validTzx,
          {RefusalKind::NoScreen, 0, "holds no screen"}},
