@@ -2,8 +2,9 @@
 works them: a 128K Z80 snapshot whose machine shows bank 7 dropped shows
 that screen pixel for pixel, Page Down the one in bank 5; a click and
 Ctrl+S, and the file differs from the original only in that page and its
-length; a 128K SNA and an SZX the same way; and a broken snapshot refused
-with the box.
+length; a 128K SNA and an SZX the same way; a snapshot cut before both
+screens refused with the box, and one cut after bank 5 showing that
+screen as damaged.
 
     python3 tests/e2e/snapshot_test.py <inkswap.exe> [<build-dir> [<window_probe.exe>]]
 """
@@ -20,6 +21,15 @@ SHOWS_BANK_7 = 0x18  # bit 3 of port 0x7FFD, and ROM 1
 SHOWS_BANK_5 = 0x10
 
 
+def page_start(z80, bank):
+    """Where the page of a 128K bank (its 3-byte header) starts in a Z80
+    file of version 2 or 3."""
+    at = 32 + int.from_bytes(z80[30:32], "little")
+    while z80[at + 2] != bank + 3:
+        at += 3 + int.from_bytes(z80[at:at + 2], "little")
+    return at
+
+
 class SnapshotTest(UserTestCase):
     def assertStatus(self, start):
         self.assertTrue(wait_for(lambda: self.inkswap.status().startswith(start)), self.inkswap.status())
@@ -30,10 +40,10 @@ class SnapshotTest(UserTestCase):
         path = self.write("game.z80", original)
         self.inkswap.drop([path])
         self.assertShows(bank7, self.hover(3, 2))
-        self.assertStatus("game.z80 (128K): screen in bank 7 |")
+        self.assertStatus("game.z80 (Spectrum 128K): screen in bank 7 |")
         self.inkswap.key("Next")  # Page Down
         self.assertShows(bank5, self.hover(3, 2))
-        self.assertStatus("game.z80 (128K): screen in bank 5 |")
+        self.assertStatus("game.z80 (Spectrum 128K): screen in bank 5 |")
         self.inkswap.key("Prior")
         self.assertShows(bank7, self.hover(3, 2))
         screen = bytearray(bank7)
@@ -65,7 +75,7 @@ class SnapshotTest(UserTestCase):
         path = self.write("game.szx", original)
         self.inkswap.drop([path])
         self.assertShows(bank7, self.hover(3, 2))
-        self.assertStatus("game.szx (128K): screen in bank 7 |")
+        self.assertStatus("game.szx (Spectrum 128K): screen in bank 7 |")
         screen = bytearray(bank7)
         self.correct(screen, 31, 23)
         self.inkswap.key("ctrl+s")
@@ -83,8 +93,13 @@ class SnapshotTest(UserTestCase):
                 self.assertEqual(old, new, old_id)
         self.assertEqual(saved[:8], original[:8])
 
-    def test_a_broken_snapshot_is_refused(self):
-        self.assertRefused("broken.z80", z80_128(noise(88), noise(89), SHOWS_BANK_7)[:-1], 87)
+    def test_a_snapshot_cut_before_both_screens_is_refused_and_one_cut_after_bank_5_shows_it(self):
+        whole = z80_128(noise(88), noise(89), SHOWS_BANK_7)
+        self.assertRefused("broken.z80", whole[:page_start(whole, 5) + 100], 87)
+        # Cut inside bank 7's page, the last: bank 5's screen is whole.
+        self.inkswap.drop([self.write("cut.z80", whole[:-1])])
+        self.assertShows(noise(88), self.hover(3, 2))
+        self.assertStatus("cut.z80 (Spectrum 128K): screen in bank 5 (damaged) |")
 
 
 def main():

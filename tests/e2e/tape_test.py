@@ -116,7 +116,10 @@ class TapeTest(UserTestCase):
         self.assertEqual(self.read(tape), original, "the tape is left alone")
 
     def test_a_broken_tape_is_refused(self):
-        self.assertRefused("broken.tap", game_tape(noise(79), noise(80))[:-1], 78)
+        # Cut inside its first screen: a tape cut later keeps the screens
+        # before the cut.
+        tape = game_tape(noise(79), noise(80))
+        self.assertRefused("broken.tap", tape[:tape.index(noise(79)) + 100], 78)
 
 
 def main():
