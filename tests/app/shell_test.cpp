@@ -46,6 +46,21 @@ ShellState shell{};
 // The text of the error box a handler showed, read and the box closed
 // from a timer running inside the box's own loop; likewise the question
 // "Save changes to ...?", answered with questionAnswer.
+// The box of a file of no kind Inkswap reads: what every refusal says, then
+// why.
+constexpr char NotAKindBox[] =
+    "this is not ZX Spectrum picture!\nNot a kind of file Inkswap reads.";
+
+// A ZIP archive of exactly a 48K SNA snapshot's size: a local header, its
+// stored data and the end of the central directory.
+Bytes ZipOfSnaSize() {
+    Bytes zip = {'P', 'K', 3, 4};
+    zip.resize(49179 - 22, 0x55);
+    const Bytes end = {'P', 'K', 5, 6, 0, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0};
+    zip.insert(zip.end(), end.begin(), end.end());
+    return zip;
+}
+
 std::string boxText;
 bool boxSeen = false;
 std::string questionText;
@@ -218,10 +233,24 @@ TEST_F(ShellTest, FilesThatHoldNoScreenAreRefused) {
     broken.pop_back(); // its block runs past the end
     directory_.Write("broken.tap", broken);
     std::filesystem::create_directory(directory_.Root() / "folder.scr");
-    for (const char* name : {"short.scr", "long.scr", "broken.tap", "folder.scr", "missing.scr"}) {
+    directory_.Write("archive.sna", ZipOfSnaSize());
+    // The box's first line says what every refusal says, its second why.
+    const std::string notAKind = NotAKindBox;
+    const std::string missing =
+        std::string(NotAScreenMessage) + "\nThere is no such file, or it is a folder.";
+    const std::pair<const char*, std::string> cases[] = {
+        {"short.scr", notAKind},
+        {"long.scr", notAKind},
+        {"broken.tap", notAKind}, // not even its first block is whole
+        {"folder.scr", missing},
+        {"missing.scr", missing},
+        {"archive.sna",
+         std::string(NotAScreenMessage) + "\nA ZIP archive, not a kind of file Inkswap reads."},
+    };
+    for (const auto& [name, text] : cases) {
         DropFiles({directory_.PathOf(name)});
         EXPECT_TRUE(boxSeen) << name;
-        EXPECT_EQ(boxText, NotAScreenMessage) << name;
+        EXPECT_EQ(boxText, text) << name;
         EXPECT_EQ(Screen(), before) << name;
         EXPECT_EQ(PathShown(), path) << name;
     }
@@ -296,7 +325,7 @@ TEST_F(ShellTest, OpenLoadsTheChosenFileAsADropDoes) {
     };
     const Case cases[] = {
         {nullptr, nullptr, "start.scr", "start.scr"},
-        {"short.scr", NotAScreenMessage, "start.scr", "start.scr"},
+        {"short.scr", NotAKindBox, "start.scr", "start.scr"},
         {"noise.scr", nullptr, "noise.scr", "noise.scr"},
     };
     for (const Case& c : cases) {
@@ -340,7 +369,8 @@ TEST_F(ShellTest, AMalformedFileListIsRefusedLikeAnyOtherBadDrop) {
     ::PostMessageA(rook::WindowID(MainWindow), rook::GadgetDropMessage, 0,
                    reinterpret_cast<LPARAM>(record));
     HandleUntil(rook::EventGadgetDrop);
-    EXPECT_EQ(boxText, NotAScreenMessage);
+    EXPECT_EQ(boxText,
+              std::string(NotAScreenMessage) + "\nThere is no such file, or it is a folder.");
 }
 
 std::size_t PrivateBytes() {
