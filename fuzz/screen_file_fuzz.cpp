@@ -244,6 +244,34 @@ void CheckUnchanged(inkswap::ScreenFile& file, std::size_t index) {
     FUZZ_CHECK(file.Screens[index].ChecksumWrong == KeepsChecksum(entry));
 }
 
+// The model's own put-back of a stored screen (its bytes over the screen's,
+// the block's checksum by the rule) read again: the same kind, as many
+// screens, and this one as put.
+bool ReadsBackAsPut(const inkswap::ScreenFile& file, std::size_t index, const Screen& screen) {
+    const inkswap::ScreenEntry& entry = file.Screens[index];
+    const bool bitmapOnly = !inkswap::HasAttributes(file);
+    inkswap::ScreenFile put{};
+    put.Bytes = file.Bytes;
+    std::copy(screen.begin(), screen.begin() + (bitmapOnly ? BitmapBytes : screen.size()),
+              put.Bytes.begin() + static_cast<std::ptrdiff_t>(entry.Offset));
+    if (entry.CopyOffset != 0) {
+        std::copy(screen.begin(), screen.end(),
+                  put.Bytes.begin() + static_cast<std::ptrdiff_t>(entry.CopyOffset));
+    }
+    const std::size_t checksumAt = entry.Offset + inkswap::ScreenFileSize;
+    if (entry.Checksummed && !KeepsChecksum(entry)) {
+        put.Bytes[checksumAt] = 0;
+        put.Bytes[checksumAt] = Xor(put.Bytes, entry.ChecksumStart, checksumAt);
+    }
+    if (inkswap::FindScreens(put).Kind != inkswap::RefusalKind::None || put.Kind != file.Kind ||
+        put.Screens.size() != file.Screens.size()) {
+        return false;
+    }
+    Screen back{};
+    inkswap::CopyScreen(put, index, back.data());
+    return back == Shown(file, screen);
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -267,7 +295,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Screen screen{};
     inkswap::CopyScreen(file, index, screen.data());
     inkswap::CorrectCell(screen.data(), cellX, cellY);
-    FUZZ_CHECK(inkswap::PutScreen(file, index, screen.data()));
+    const std::vector<std::uint8_t> uncorrected = file.Bytes;
+    if (!inkswap::PutScreen(file, index, screen.data())) {
+        // Refused only when the corrected bytes would read otherwise: then
+        // nothing changed.
+        FUZZ_CHECK(file.Bytes == uncorrected);
+        if (entry.Coding == inkswap::PageCoding::Stored) {
+            FUZZ_CHECK(!ReadsBackAsPut(file, index, screen));
+        }
+        return 0;
+    }
     inkswap::ScreenFile reread{};
     reread.Bytes = file.Bytes;
     FUZZ_CHECK(inkswap::FindScreens(reread).Kind == inkswap::RefusalKind::None);

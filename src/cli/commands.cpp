@@ -173,7 +173,8 @@ bool ChangeFile(Batch& batch, const std::string& name, ScreenFile& file, std::st
         }
         results.push_back(std::move(result));
         if (changed && !run.DryRun && !PutScreen(file, index, screen.data())) {
-            reason = "screen " + std::to_string(index + 1) + " could not be put back";
+            reason = "screen " + std::to_string(index + 1) +
+                     " could not be put back: the file would not read back with it";
             return false;
         }
         anyChange |= changed;

@@ -32,9 +32,8 @@ bool IsZip(Bytes bytes, SignatureCheck check) {
     if (bytes.size() < EndRecordSize) {
         return false;
     }
-    const std::size_t lowest = bytes.size() > EndRecordSize + 0xFFFF
-                                   ? bytes.size() - EndRecordSize - 0xFFFF
-                                   : 0;
+    const std::size_t lowest =
+        bytes.size() > EndRecordSize + 0xFFFF ? bytes.size() - EndRecordSize - 0xFFFF : 0;
     for (std::size_t at = bytes.size() - EndRecordSize + 1; at-- > lowest;) {
         if (StartsWith(bytes, "PK\x05\x06", at)) {
             const std::uint64_t size = ReadLittleEndian(bytes, at + 12, 4);
@@ -90,11 +89,11 @@ bool IsBmp(Bytes bytes, SignatureCheck check) {
     }
     constexpr std::uint32_t InfoSizes[] = {12, 40, 52, 56, 64, 108, 124};
     const std::uint32_t info = ReadLittleEndian(bytes, 14, 4);
-    const bool header = std::find(std::begin(InfoSizes), std::end(InfoSizes), info) !=
-                            std::end(InfoSizes) &&
-                        ReadLittleEndian(bytes, 10, 4) < bytes.size();
-    return header && (check == SignatureCheck::Signature ||
-                      ReadLittleEndian(bytes, 2, 4) == bytes.size());
+    const bool header =
+        std::find(std::begin(InfoSizes), std::end(InfoSizes), info) != std::end(InfoSizes) &&
+        ReadLittleEndian(bytes, 10, 4) < bytes.size();
+    return header &&
+           (check == SignatureCheck::Signature || ReadLittleEndian(bytes, 2, 4) == bytes.size());
 }
 
 // RIFF (WAV and the like): valid when its length is the file's.
@@ -187,11 +186,11 @@ struct ForeignKind {
 };
 
 constexpr ForeignKind ForeignKinds[] = {
-    {"a ZIP archive", IsZip},         {"a gzip-compressed file", IsGzip},
-    {"a PNG image", IsPng},           {"a GIF image", IsGif},
-    {"a BMP image", IsBmp},           {"a RIFF file (a WAV recording or the like)", IsRiff},
-    {"a PZX tape", IsPzx},            {"a CSW tape recording", IsCsw},
-    {"an SCL disk image", IsScl},     {"a DSK disk image", IsDsk},
+    {"a ZIP archive", IsZip},     {"a gzip-compressed file", IsGzip},
+    {"a PNG image", IsPng},       {"a GIF image", IsGif},
+    {"a BMP image", IsBmp},       {"a RIFF file (a WAV recording or the like)", IsRiff},
+    {"a PZX tape", IsPzx},        {"a CSW tape recording", IsCsw},
+    {"an SCL disk image", IsScl}, {"a DSK disk image", IsDsk},
 };
 
 } // namespace

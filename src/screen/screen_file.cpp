@@ -114,45 +114,65 @@ Refusal FindRawScreen(ScreenFile& file) {
                 scan);
 }
 
-// Finds the screens of the bytes as a file of the kind, as the reader of
-// the kind alone sees them.
-bool FindScreensOfKind(ScreenFile& file) {
-    FileScan scan;
-    for (const SignedReader& reader : SignedReaders) {
-        if (reader.Kind == file.Kind) {
-            reader.Find(file.Bytes, scan);
-        }
-    }
-    for (const UnsignedReader& reader : UnsignedReaders) {
-        if (reader.Kind == file.Kind) {
-            reader.Find(file.Bytes, scan);
-        }
-    }
-    return Take(file, file.Kind, scan).Kind == RefusalKind::None;
-}
-
 // Codes the page of a coded screen again with the screen in it, the file's
-// way, and finds the screens again: the pages after it have moved.
+// way; the pages after it move, so the screens must be found again.
 bool RecodeScreen(ScreenFile& file, std::size_t index, const std::uint8_t* screen) {
     const ScreenEntry& entry = file.Screens[index];
     if (std::memcmp(entry.Decoded.data(), screen, ScreenFileSize) == 0) {
         return true; // unchanged: the page keeps the coding it has
     }
-    ScreenFile recoded{file.Kind, file.Bytes, {}, file.Machine, {}};
-    const bool coded = entry.Coding == PageCoding::Z80Runs
-                           ? RecodeZ80Page(recoded.Bytes, entry, screen)
-                           : RecodeSzxPage(recoded.Bytes, entry, screen);
-    // The same screens, in the same order, read back as they are now.
-    if (!coded || !FindScreensOfKind(recoded) || recoded.Screens.size() != file.Screens.size()) {
-        return false;
-    }
-    file = std::move(recoded);
-    return true;
+    return entry.Coding == PageCoding::Z80Runs ? RecodeZ80Page(file.Bytes, entry, screen)
+                                               : RecodeSzxPage(file.Bytes, entry, screen);
 }
 
 std::span<std::uint8_t> BlockOf(ScreenFile& file, const ScreenEntry& entry) {
     return std::span(file.Bytes)
         .subspan(entry.ChecksumStart, entry.Offset + ScreenFileSize - entry.ChecksumStart + 1);
+}
+
+// Puts the screen's bytes in the place of screen `index`, as the file keeps
+// it: over its bytes with its block's checksum, or coded into its page.
+bool PutBytes(ScreenFile& file, std::size_t index, const std::uint8_t* screen) {
+    ScreenEntry& entry = file.Screens[index];
+    if (entry.Coding != PageCoding::Stored) {
+        return RecodeScreen(file, index, screen);
+    }
+    if (!HasAttributes(file)) {
+        std::memcpy(file.Bytes.data() + entry.Offset, screen, BitmapOnlySize);
+        return true;
+    }
+    std::memcpy(file.Bytes.data() + entry.Offset, screen, ScreenFileSize);
+    if (entry.CopyOffset != 0) {
+        std::memcpy(file.Bytes.data() + entry.CopyOffset, screen, ScreenFileSize);
+    }
+    // A custom loader may check its block its own way: a checksum that
+    // did not match is left as it was.
+    if (entry.Checksummed && !(entry.Custom && entry.ChecksumWrong)) {
+        const std::span<std::uint8_t> block = BlockOf(file, entry);
+        block.back() = BlockChecksum(block.first(block.size() - 1));
+    }
+    return true;
+}
+
+// Reads the changed file again, which then describes it as it now is: it
+// must be the same kind with as many screens, screen `index` as it was put.
+// Bytes of a raw screen's size could otherwise come to make a valid file of
+// a signed kind, and a file that Inkswap itself would refuse must never be
+// written.
+bool ReadsBackWith(ScreenFile& changed, std::size_t index, const std::uint8_t* screen) {
+    ScreenFile reread{changed.Kind, std::move(changed.Bytes), {}, {}, {}};
+    if (FindScreens(reread).Kind != RefusalKind::None || reread.Kind != changed.Kind ||
+        reread.Screens.size() != changed.Screens.size()) {
+        return false;
+    }
+    std::uint8_t back[ScreenFileSize];
+    CopyScreen(reread, index, back);
+    const std::size_t size = HasAttributes(reread) ? ScreenFileSize : BitmapOnlySize;
+    if (std::memcmp(back, screen, size) != 0) {
+        return false;
+    }
+    changed = std::move(reread);
+    return true;
 }
 
 } // namespace
@@ -237,72 +257,37 @@ void CopyScreen(const ScreenFile& file, std::size_t index, std::uint8_t* screen)
 }
 
 bool PutScreen(ScreenFile& file, std::size_t index, const std::uint8_t* screen) {
-    ScreenEntry& entry = file.Screens[index];
-    if (entry.Coding != PageCoding::Stored) {
-        return RecodeScreen(file, index, screen);
+    ScreenFile changed = file;
+    if (!PutBytes(changed, index, screen) || !ReadsBackWith(changed, index, screen)) {
+        return false;
     }
-    if (!HasAttributes(file)) {
-        std::memcpy(file.Bytes.data() + entry.Offset, screen, BitmapOnlySize);
-        return true;
-    }
-    std::memcpy(file.Bytes.data() + entry.Offset, screen, ScreenFileSize);
-    if (entry.CopyOffset != 0) {
-        std::memcpy(file.Bytes.data() + entry.CopyOffset, screen, ScreenFileSize);
-    }
-    // A custom loader may check its block its own way: a checksum that
-    // did not match is left as it was.
-    if (entry.Checksummed && !(entry.Custom && entry.ChecksumWrong)) {
-        const std::span<std::uint8_t> block = BlockOf(file, entry);
-        block.back() = BlockChecksum(block.first(block.size() - 1));
-        entry.ChecksumWrong = false;
-    }
+    file = std::move(changed);
     return true;
 }
 
 bool SaveScreenFile(const char* name, ScreenFile& file, std::size_t index,
                     const std::uint8_t* screen) {
-    const ScreenEntry& entry = file.Screens[index];
-    if (entry.Coding != PageCoding::Stored || entry.CopyOffset != 0) {
-        // Coding the page again moves bytes, and a screen that lies twice
-        // changes in two places: the save works on a copy.
-        ScreenFile saved = file;
-        if (!PutScreen(saved, index, screen) ||
-            !rook::ReplaceFileContent(name, saved.Bytes.data(),
-                                      static_cast<std::int32_t>(saved.Bytes.size()))) {
-            return false;
-        }
-        file = std::move(saved);
-        return true;
-    }
-    // The bytes a failed save must give back: the screen and its checksum.
-    const ScreenEntry before = file.Screens[index];
-    const std::size_t start = before.Checksummed ? before.ChecksumStart : before.Offset;
-    const std::size_t size = HasAttributes(file) ? ScreenFileSize : BitmapOnlySize;
-    const std::size_t end = before.Offset + size + (before.Checksummed ? 1 : 0);
-    const std::vector<std::uint8_t> kept(file.Bytes.begin() + static_cast<std::ptrdiff_t>(start),
-                                         file.Bytes.begin() + static_cast<std::ptrdiff_t>(end));
-    PutScreen(file, index, screen);
-    if (rook::ReplaceFileContent(name, file.Bytes.data(),
-                                 static_cast<std::int32_t>(file.Bytes.size()))) {
-        return true;
-    }
-    std::copy(kept.begin(), kept.end(), file.Bytes.begin() + static_cast<std::ptrdiff_t>(start));
-    file.Screens[index] = before;
-    return false;
-}
-
-bool SaveScreenFileAs(const char* name, ScreenFile& file, const std::uint8_t* screen) {
-    if (!rook::ReplaceFileContent(name, screen, ScreenFileSize)) {
+    ScreenFile saved = file;
+    if (!PutScreen(saved, index, screen) ||
+        !rook::ReplaceFileContent(name, saved.Bytes.data(),
+                                  static_cast<std::int32_t>(saved.Bytes.size()))) {
         return false;
     }
-    file.Kind = ScreenFileKind::Raw;
-    file.Bytes.assign(screen, screen + ScreenFileSize);
-    file.Screens.assign(1, ScreenEntry{});
-    file.Machine = SnapshotMachine::None;
-    file.Damage.clear();
+    file = std::move(saved);
     return true;
 }
 
+bool SaveScreenFileAs(const char* name, ScreenFile& file, const std::uint8_t* screen) {
+    ScreenFile plain{ScreenFileKind::Raw, {screen, screen + ScreenFileSize}, {}, {}, {}};
+    if (FindScreens(plain).Kind != RefusalKind::None || plain.Kind != ScreenFileKind::Raw) {
+        return false; // these bytes would read as another kind of file
+    }
+    if (!rook::ReplaceFileContent(name, screen, ScreenFileSize)) {
+        return false;
+    }
+    file = std::move(plain);
+    return true;
+}
 std::string WithThousands(std::uint64_t count) {
     const std::string digits = std::to_string(count);
     std::string grouped;

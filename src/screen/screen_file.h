@@ -157,10 +157,13 @@ void CopyScreen(const ScreenFile& file, std::size_t index, std::uint8_t* screen)
 // Puts the 6,912 bytes of screen into the file's bytes in place of screen
 // `index` (of a bitmap-only screen, its bitmap) and makes its block's
 // checksum right (of a custom block, only when it was right); nothing else
-// changes. A
-// coded page is coded again (when the screen differs from the one it
-// holds), its length follows and the screens are found again. false, the
-// file as it was, when the page could not be coded again.
+// changes. A coded page is coded again (when the screen differs from the
+// one it holds) and its length follows. The file is then read again and
+// describes the bytes as they are: it must be the same kind with as many
+// screens and this one as put, or nothing changes and the result is false
+// (so also when the page could not be coded again). Bytes of a raw
+// screen's size that a correction would turn into a valid file of a signed
+// kind are never put back.
 bool PutScreen(ScreenFile& file, std::size_t index, const std::uint8_t* screen);
 
 // Writes the file named name as file.Bytes with the screen put in place of
@@ -172,7 +175,7 @@ bool SaveScreenFile(const char* name, ScreenFile& file, std::size_t index,
 
 // Writes the screen as a plain 6,912-byte file named name, which file then
 // describes; false (file and the disk as they were) when that could not be
-// done completely.
+// done completely, or when those bytes would read as another kind of file.
 bool SaveScreenFileAs(const char* name, ScreenFile& file, const std::uint8_t* screen);
 
 // The XOR of the bytes: a tape block's checksum over its flag and data.

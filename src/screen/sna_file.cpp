@@ -51,8 +51,8 @@ bool IsPlausibleHeader(std::span<const std::uint8_t> file) {
 } // namespace
 
 bool FindSnaScreens(std::span<const std::uint8_t> file, FileScan& scan) {
-    const bool sized = file.size() == Size48 || file.size() == Size128 ||
-                       file.size() == Size128Repeated;
+    const bool sized =
+        file.size() == Size48 || file.size() == Size128 || file.size() == Size128Repeated;
     if (!sized || !IsPlausibleHeader(file)) {
         return false;
     }

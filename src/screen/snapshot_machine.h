@@ -40,9 +40,9 @@ enum class SnapshotMachine : std::uint8_t {
 
 // Where a machine's screens lie in its memory.
 enum class ScreenMemory : std::uint8_t {
-    Page16384,        // one screen, in the page at 16384
-    TwoDisplayFiles,  // the Timex machines: that page holds two
-    Banks5And7,       // the 128K family
+    Page16384,       // one screen, in the page at 16384
+    TwoDisplayFiles, // the Timex machines: that page holds two
+    Banks5And7,      // the 128K family
 };
 
 ScreenMemory ScreenMemoryOf(SnapshotMachine machine);

@@ -107,8 +107,8 @@ void FormatScreenLabel(const ScreenFile& file, std::size_t index, ScreenLabel& l
             text += ": screen in bank " + std::to_string(screen.Bank);
         }
     } else if (IsTape(file.Kind)) {
-        text = ": screen " + std::to_string(index + 1) + " of " +
-               std::to_string(file.Screens.size());
+        text =
+            ": screen " + std::to_string(index + 1) + " of " + std::to_string(file.Screens.size());
         if (screen.Name[0] != '\0') {
             text += std::string(" \"") + screen.Name.data() + "\"";
         }

@@ -23,16 +23,16 @@ constexpr std::uint32_t CompressedFlag = 0x0001;
 constexpr std::uint8_t RampId[] = {'R', 'A', 'M', 'P'};
 constexpr std::uint8_t SpcrId[] = {'S', 'P', 'C', 'R'};
 constexpr std::uint8_t ScldId[] = {'S', 'C', 'L', 'D'};
-constexpr std::size_t SpcrPortAt = 1; // after the border colour
+constexpr std::size_t SpcrPortAt = 1;       // after the border colour
 constexpr std::size_t ScldScreenPortAt = 1; // after port 0xF4
 
 // The machines by their id in the header.
 constexpr SnapshotMachine Machines[] = {
-    SnapshotMachine::Spectrum16,    SnapshotMachine::Spectrum48,     SnapshotMachine::Spectrum128,
-    SnapshotMachine::Plus2,         SnapshotMachine::Plus2A,         SnapshotMachine::Plus3,
-    SnapshotMachine::Plus3e,        SnapshotMachine::Pentagon128,    SnapshotMachine::Tc2048,
-    SnapshotMachine::Tc2068,        SnapshotMachine::Scorpion,       SnapshotMachine::SpectrumSe,
-    SnapshotMachine::Ts2068,        SnapshotMachine::Pentagon512,    SnapshotMachine::Pentagon1024,
+    SnapshotMachine::Spectrum16,     SnapshotMachine::Spectrum48,    SnapshotMachine::Spectrum128,
+    SnapshotMachine::Plus2,          SnapshotMachine::Plus2A,        SnapshotMachine::Plus3,
+    SnapshotMachine::Plus3e,         SnapshotMachine::Pentagon128,   SnapshotMachine::Tc2048,
+    SnapshotMachine::Tc2068,         SnapshotMachine::Scorpion,      SnapshotMachine::SpectrumSe,
+    SnapshotMachine::Ts2068,         SnapshotMachine::Pentagon512,   SnapshotMachine::Pentagon1024,
     SnapshotMachine::Spectrum48Ntsc, SnapshotMachine::Spectrum128Ke,
 };
 
@@ -116,7 +116,8 @@ void FindSzxScreens(std::span<const std::uint8_t> file, FileScan& scan) {
     ReadChunks(file, chunks, scan);
     const bool banks = ScreenMemoryOf(scan.Machine) == ScreenMemory::Banks5And7;
     OfferScreens(file,
-                 {&chunks.Pages[NormalScreenBank], banks ? &chunks.Pages[ShadowScreenBank] : nullptr,
+                 {&chunks.Pages[NormalScreenBank],
+                  banks ? &chunks.Pages[ShadowScreenBank] : nullptr,
                   banks ? chunks.Port : chunks.ScreenPort},
                  scan);
 }

@@ -157,8 +157,8 @@ void FindTzxScreens(std::span<const std::uint8_t> file, FileScan& scan) {
         if (rule == nullptr) {
             char id[8];
             std::snprintf(id, sizeof id, "0x%02X", file[at]);
-            scan.Damage = "the block at byte " + WithThousands(at) + " has an ID no TZX block has (" +
-                          id + ")";
+            scan.Damage = "the block at byte " + WithThousands(at) +
+                          " has an ID no TZX block has (" + id + ")";
             break;
         }
         if (!BodyLength(file, at + 1, *rule, length)) {

@@ -150,9 +150,9 @@ void ReadPages(std::span<const std::uint8_t> file, std::size_t at, int version,
         }
         SnapshotPage& page = pages[number];
         if (number > LastPage || page.Data != 0) {
-            scan.Damage = "the page at byte " + WithThousands(at) +
-                          (number > LastPage ? " has a number no page has"
-                                             : " saves a page saved before");
+            scan.Damage =
+                "the page at byte " + WithThousands(at) +
+                (number > LastPage ? " has a number no page has" : " saves a page saved before");
         }
         if (page.Data == 0) {
             page = {at + 3, bytes, stored ? PageCoding::Stored : PageCoding::Z80Runs, at};

@@ -659,4 +659,34 @@ TEST_F(ScreenFileTest, SaveAsWritesAPlainScreenThatTheFileThenIs) {
     EXPECT_EQ(file.Bytes, before.Bytes);
 }
 
+// A raw screen that begins like a GIF image is a screen while its last
+// byte is not the GIF trailer; a correction that would make it one, and so
+// a valid GIF image that Inkswap would refuse, is never put back or saved.
+TEST_F(ScreenFileTest, ACorrectionThatWouldTurnAScreenIntoAnotherKindIsNotSaved) {
+    fixtures::Screen looksLikeGif = Noise(22);
+    const char gif[] = "GIF89a";
+    std::copy(gif, gif + 6, looksLikeGif.begin());
+    looksLikeGif.back() = 0x1F; // ink 7, paper 3: swapped, 0x3B
+    directory_.Write("odd.scr", fixtures::BytesOf(looksLikeGif));
+    ScreenFile file{};
+    ASSERT_EQ(Load("odd.scr", file), RefusalKind::None);
+    ASSERT_EQ(file.Kind, ScreenFileKind::Raw);
+    fixtures::Screen corrected = looksLikeGif;
+    CorrectCell(corrected.data(), 31, 23);
+    ASSERT_EQ(corrected.back(), 0x3B);
+    const ScreenFile before = file;
+    EXPECT_FALSE(PutScreen(file, 0, corrected.data()));
+    EXPECT_EQ(file.Bytes, before.Bytes);
+    const std::string path = directory_.PathOf("odd.scr");
+    EXPECT_FALSE(SaveScreenFile(path.c_str(), file, 0, corrected.data()));
+    EXPECT_FALSE(SaveScreenFileAs(directory_.PathOf("new.scr").c_str(), file, corrected.data()));
+    EXPECT_EQ(directory_.Read("odd.scr"), fixtures::BytesOf(looksLikeGif));
+    EXPECT_FALSE(std::filesystem::exists(directory_.PathOf("new.scr")));
+    // Another cell is corrected and saved as usual.
+    fixtures::Screen other = looksLikeGif;
+    CorrectCell(other.data(), 5, 5);
+    EXPECT_TRUE(SaveScreenFile(path.c_str(), file, 0, other.data()));
+    EXPECT_EQ(directory_.Read("odd.scr"), fixtures::BytesOf(other));
+}
+
 } // namespace
