@@ -118,15 +118,7 @@ def szx_chunk(chunk_id, data):
 def szx_128(bank5, bank7, port, seed=7):
     """ZXST 1.4 of a 128K: creator, registers, the Spectrum's ports and a
     RAMP chunk per bank, compressed with zlib."""
-    creator = b"Inkswap end-to-end".ljust(32, b"\x00") + word(1) + word(0)
-    pairs = (F | A << 8, BC, DE, HL, ALT_AF, ALT_BC, ALT_DE, ALT_HL, IX, IY, SP, PC)
-    registers = b"".join(word(p) for p in pairs) + bytes([I, R, 1, 1, 1]) + (0x0800).to_bytes(4, "little")
-    registers += bytes([0, 0]) + word(PC)
-    chunks = [szx_chunk(b"CRTR", creator), szx_chunk(b"Z80R", registers),
-              szx_chunk(b"SPCR", bytes([BORDER, port, 0, BORDER, 0, 0, 0, 0]))]
-    for bank, data in enumerate(banks_128(bank5, bank7, seed)):
-        chunks.append(szx_chunk(b"RAMP", word(1) + bytes([bank]) + zlib.compress(data, 9)))
-    return b"ZXST\x01\x04\x02\x00" + b"".join(chunks)
+    return szx(2, dict(enumerate(banks_128(bank5, bank7, seed))), port)
 
 
 # Reading back: every page of a file, by its 128K bank number (a 48K
