@@ -7,7 +7,6 @@ namespace fixtures {
 
 namespace {
 
-constexpr std::uint8_t Ed = 0xED;
 constexpr std::size_t ShadowScreenPage = 7;
 constexpr std::size_t ScreenPage = 5;
 constexpr std::size_t SecondDisplayAt = 8192;
@@ -16,64 +15,6 @@ constexpr std::size_t StackedPcAt = MachineSnapshotSp - 2 - 0x4000; // in page 5
 bool Has(libspectrum_machine machine, int capability) {
     return (libspectrum_machine_capabilities(machine) & capability) != 0;
 }
-
-// Noise with runs of one byte (some longer than one run code holds), runs
-// of 0xED, and single 0xEDs before runs.
-class PageFill {
-public:
-    explicit PageFill(std::uint32_t seed) : state_(seed != 0 ? seed : 1) {}
-
-    void Fill(std::uint8_t* at, std::uint8_t* end) {
-        at_ = at;
-        end_ = end;
-        while (at_ != end_) {
-            switch (Next() % 5) {
-            case 0:
-                for (std::uint32_t n = 8 + Next() % 200; n > 0; --n) {
-                    Put(static_cast<std::uint8_t>(Next() >> 24));
-                }
-                break;
-            case 1:
-                Put(NotEd(), 5 + Next() % 300);
-                break;
-            case 2:
-                Put(Ed, 2 + Next() % 20);
-                Put(NotEd());
-                break;
-            case 3:
-                Put(Ed);
-                Put(NotEd(), 5 + Next() % 10);
-                break;
-            default:
-                Put(NotEd(), 1 + Next() % 4);
-                break;
-            }
-        }
-    }
-
-private:
-    std::uint32_t Next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
-    }
-
-    std::uint8_t NotEd() {
-        const auto byte = static_cast<std::uint8_t>(Next() >> 24);
-        return byte == Ed ? 0x5A : byte;
-    }
-
-    void Put(std::uint8_t byte, std::size_t count = 1) {
-        for (; count > 0 && at_ != end_; --count) {
-            *at_++ = byte;
-        }
-    }
-
-    std::uint32_t state_;
-    std::uint8_t* at_ = nullptr;
-    std::uint8_t* end_ = nullptr;
-};
 
 template <std::size_t N>
 void Place(Bank& bank, std::size_t at, const std::array<std::uint8_t, N>& bytes) {
@@ -134,10 +75,8 @@ std::vector<int> MachinePages(libspectrum_machine machine) {
 }
 
 Bank MachinePage(const MachineSnapshotRecipe& recipe, int page) {
-    Bank bank{};
     const auto number = static_cast<std::uint32_t>(page);
-    PageFill(recipe.Seed * 0x9E3779B1u + (number + 1) * 0x85EBCA6Bu)
-        .Fill(bank.data(), bank.data() + bank.size());
+    Bank bank = MixedPage(recipe.Seed, number);
     if (number == ScreenPage) {
         Place(bank, 0, Scene());
         Place(bank, SecondDisplayAt, Noise(recipe.Seed + 2068));

@@ -286,6 +286,12 @@ Machine128 Memory128(std::uint32_t seed, const Screen& bank5, const Screen& bank
     return machine;
 }
 
+Bank MixedPage(std::uint32_t seed, std::uint32_t page) {
+    Bank bank{};
+    FillPage(bank.data(), 0, PageSeed(seed, page));
+    return bank;
+}
+
 Bank Bank48(const Machine48& machine, int bank) {
     const std::size_t slot = bank == 5 ? 0 : bank == 2 ? 1 : 2;
     Bank data{};

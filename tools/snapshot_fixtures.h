@@ -40,6 +40,10 @@ Machine48 Memory48(std::uint32_t seed, const Screen& screen);
 Machine128 Memory128(std::uint32_t seed, const Screen& bank5, const Screen& bank7,
                      std::uint8_t port);
 
+// A page of memory as Memory128 fills its banks, for page `page` of a
+// machine made from `seed`: the same mixture of noise and runs.
+Bank MixedPage(std::uint32_t seed, std::uint32_t page);
+
 // The 16 KiB of a 48K machine that a 128K machine's bank `bank` holds at
 // the same address: 5 at 0x4000, 2 at 0x8000, 0 at 0xC000 (the numbering
 // of SZX files and of libspectrum).

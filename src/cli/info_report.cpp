@@ -61,8 +61,8 @@ const char* MachineOf(const ScreenFile& file) {
 
 // Where a snapshot's screen lies, when its machine has two.
 std::string PlaceOf(const ScreenFile& file, const ScreenEntry& entry) {
-    if (ScreenMemoryOf(file.Machine) == ScreenMemory::TwoDisplayFiles) {
-        return entry.ScreenAt != 0 ? "display file 2" : "display file 1";
+    if (const int display = DisplayFileOf(file, entry)) {
+        return "display file " + std::to_string(display);
     }
     return entry.Bank >= 0 ? "bank " + std::to_string(entry.Bank) : std::string();
 }
@@ -144,9 +144,8 @@ std::string InfoJson(const std::string& name, const ScreenFile& file) {
                 ", \"name\": " + (entry.Name[0] != '\0' ? JsonString(entry.Name.data()) : "null") +
                 ", \"bank\": " + (entry.Bank >= 0 ? std::to_string(entry.Bank) : "null") +
                 ", \"display\": " +
-                (ScreenMemoryOf(file.Machine) == ScreenMemory::TwoDisplayFiles
-                     ? (entry.ScreenAt != 0 ? "2" : "1")
-                     : "null") +
+                (DisplayFileOf(file, entry) != 0 ? std::to_string(DisplayFileOf(file, entry))
+                                                 : "null") +
                 ", \"custom\": " + (entry.Custom ? "true" : "false") +
                 ", \"checksumWrong\": " + (entry.ChecksumWrong ? "true" : "false") +
                 ", \"flashingCells\": " + std::to_string(counts.Flashing) +

@@ -34,8 +34,8 @@ std::string ScreenPart(const ScreenFile& file, std::size_t index) {
     }
     if (IsSnapshot(file.Kind)) {
         const ScreenEntry& entry = file.Screens[index];
-        if (ScreenMemoryOf(file.Machine) == ScreenMemory::TwoDisplayFiles) {
-            return entry.ScreenAt != 0 ? " display 2" : " display 1";
+        if (const int display = DisplayFileOf(file, entry)) {
+            return " display " + std::to_string(display);
         }
         return entry.Bank < 0 ? std::string() : " bank " + std::to_string(entry.Bank);
     }

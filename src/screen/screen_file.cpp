@@ -240,6 +240,13 @@ Refusal LoadScreenFile(const char* name, ScreenFile& file) {
     return refusal;
 }
 
+int DisplayFileOf(const ScreenFile& file, const ScreenEntry& entry) {
+    if (ScreenMemoryOf(file.Machine) != ScreenMemory::TwoDisplayFiles) {
+        return 0;
+    }
+    return entry.ScreenAt != 0 ? 2 : 1;
+}
+
 bool HasAttributes(const ScreenFile& file) {
     return file.Kind != ScreenFileKind::Bitmap;
 }

@@ -146,6 +146,10 @@ Refusal FindScreens(ScreenFile& file);
 // must end where that size says.
 Refusal LoadScreenFile(const char* name, ScreenFile& file);
 
+// Which display file of a Timex machine the screen is (1, or 2 for the one
+// at 24,576); 0 for a screen of any other machine or file.
+int DisplayFileOf(const ScreenFile& file, const ScreenEntry& entry);
+
 // Whether the file's screens can be corrected: they have attributes (a
 // bitmap-only screen has none).
 bool HasAttributes(const ScreenFile& file);

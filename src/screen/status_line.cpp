@@ -101,8 +101,8 @@ void FormatScreenLabel(const ScreenFile& file, std::size_t index, ScreenLabel& l
     std::string text;
     if (IsSnapshot(file.Kind)) {
         text = std::string(" (") + MachineName(file.Machine) + ")";
-        if (ScreenMemoryOf(file.Machine) == ScreenMemory::TwoDisplayFiles) {
-            text += screen.ScreenAt != 0 ? ": display file 2" : ": display file 1";
+        if (const int display = DisplayFileOf(file, screen)) {
+            text += ": display file " + std::to_string(display);
         } else if (screen.Bank >= 0) {
             text += ": screen in bank " + std::to_string(screen.Bank);
         }
