@@ -45,12 +45,14 @@ const char* KindName(ScreenFileKind kind) {
         return "Z80 snapshot";
     case ScreenFileKind::Szx:
         return "SZX snapshot";
+    case ScreenFileKind::Picture:
+        return "picture";
     }
     return "";
 }
 
 const char* KindKey(ScreenFileKind kind) {
-    constexpr const char* Keys[] = {"raw", "bitmap", "plus3dos", "tap", "tzx", "sna", "z80", "szx"};
+    constexpr const char* Keys[] = {"raw", "bitmap", "plus3dos", "tap", "tzx", "sna", "z80", "szx", "picture"};
     return Keys[static_cast<int>(kind)];
 }
 

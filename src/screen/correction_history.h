@@ -29,6 +29,13 @@ void ClearHistory(CorrectionHistory& history);
 // more than 768, record nothing.
 void RecordStep(CorrectionHistory& history, const std::uint16_t* cells, std::int32_t count);
 
+// Records a step that changed the screen from before to after (6,912 bytes
+// each), such as a picture imported into it: the cells whose bytes differ,
+// each with the XOR of its nine bytes, so that the step is its own inverse
+// as a correction is. Nothing when they are the same.
+void RecordScreenStep(CorrectionHistory& history, const std::uint8_t* before,
+                      const std::uint8_t* after);
+
 bool CanUndo(const CorrectionHistory& history);
 bool CanRedo(const CorrectionHistory& history);
 

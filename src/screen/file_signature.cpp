@@ -195,6 +195,16 @@ constexpr ForeignKind ForeignKinds[] = {
 
 } // namespace
 
+PictureKind PictureKindOf(std::span<const std::uint8_t> bytes, SignatureCheck check) {
+    if (IsPng(bytes, check)) {
+        return PictureKind::Png;
+    }
+    if (IsGif(bytes, check)) {
+        return PictureKind::Gif;
+    }
+    return IsBmp(bytes, check) ? PictureKind::Bmp : PictureKind::None;
+}
+
 const char* ForeignKindOf(std::span<const std::uint8_t> bytes, SignatureCheck check) {
     for (const ForeignKind& kind : ForeignKinds) {
         if (kind.Is(bytes, check)) {

@@ -15,6 +15,13 @@ namespace inkswap {
 // (for bytes of a raw screen's size, which may begin like anything).
 enum class SignatureCheck : std::uint8_t { Signature, Valid };
 
+// The pictures Inkswap makes screens of, when it has a decoder for them.
+enum class PictureKind : std::uint8_t { None, Png, Gif, Bmp };
+
+// The kind of picture the bytes are by their signature (and, checked for
+// Valid, by enough of their structure), or None.
+PictureKind PictureKindOf(std::span<const std::uint8_t> bytes, SignatureCheck check);
+
 // What the kind is called in a sentence ("a ZIP archive"), or null when
 // the bytes are of none of these kinds.
 const char* ForeignKindOf(std::span<const std::uint8_t> bytes, SignatureCheck check);

@@ -133,6 +133,9 @@ std::span<std::uint8_t> BlockOf(ScreenFile& file, const ScreenEntry& entry) {
 // Puts the screen's bytes in the place of screen `index`, as the file keeps
 // it: over its bytes with its block's checksum, or coded into its page.
 bool PutBytes(ScreenFile& file, std::size_t index, const std::uint8_t* screen) {
+    if (file.Kind == ScreenFileKind::Picture) {
+        return false; // a picture is never written over: its screen is saved as a file
+    }
     ScreenEntry& entry = file.Screens[index];
     if (entry.Coding != PageCoding::Stored) {
         return RecodeScreen(file, index, screen);
@@ -160,7 +163,7 @@ bool PutBytes(ScreenFile& file, std::size_t index, const std::uint8_t* screen) {
 // a signed kind, and a file that Inkswap itself would refuse must never be
 // written.
 bool ReadsBackWith(ScreenFile& changed, std::size_t index, const std::uint8_t* screen) {
-    ScreenFile reread{changed.Kind, std::move(changed.Bytes), {}, {}, {}};
+    ScreenFile reread{changed.Kind, std::move(changed.Bytes), {}, {}, {}, {}};
     if (FindScreens(reread).Kind != RefusalKind::None || reread.Kind != changed.Kind ||
         reread.Screens.size() != changed.Screens.size()) {
         return false;
@@ -226,12 +229,21 @@ Refusal FindScreens(ScreenFile& file) {
     return refusal;
 }
 
+Refusal ReadFileBytes(const char* name, std::vector<std::uint8_t>& bytes) {
+    std::vector<std::uint8_t> read;
+    const RefusalKind kind = ReadWholeFile(name, read);
+    rook::CloseFile(ReadNumber);
+    if (kind != RefusalKind::None) {
+        return RefusalOf(kind);
+    }
+    bytes = std::move(read);
+    return {};
+}
+
 Refusal LoadScreenFile(const char* name, ScreenFile& file) {
     ScreenFile loaded{};
-    const RefusalKind read = ReadWholeFile(name, loaded.Bytes);
-    rook::CloseFile(ReadNumber);
-    if (read != RefusalKind::None) {
-        return RefusalOf(read);
+    if (Refusal read = ReadFileBytes(name, loaded.Bytes); read.Kind != RefusalKind::None) {
+        return read;
     }
     Refusal refusal = FindScreens(loaded);
     if (refusal.Kind == RefusalKind::None) {
@@ -258,8 +270,8 @@ void CopyScreen(const ScreenFile& file, std::size_t index, std::uint8_t* screen)
         std::memset(screen + BitmapOnlySize, BitmapOnlyAttribute, ScreenFileSize - BitmapOnlySize);
         return;
     }
-    const std::uint8_t* from = entry.Coding == PageCoding::Stored ? file.Bytes.data() + entry.Offset
-                                                                  : entry.Decoded.data();
+    const bool decoded = entry.Coding != PageCoding::Stored || file.Kind == ScreenFileKind::Picture;
+    const std::uint8_t* from = decoded ? entry.Decoded.data() : file.Bytes.data() + entry.Offset;
     std::memcpy(screen, from, ScreenFileSize);
 }
 
@@ -285,7 +297,7 @@ bool SaveScreenFile(const char* name, ScreenFile& file, std::size_t index,
 }
 
 bool SaveScreenFileAs(const char* name, ScreenFile& file, const std::uint8_t* screen) {
-    ScreenFile plain{ScreenFileKind::Raw, {screen, screen + ScreenFileSize}, {}, {}, {}};
+    ScreenFile plain{ScreenFileKind::Raw, {screen, screen + ScreenFileSize}, {}, {}, {}, {}};
     if (FindScreens(plain).Kind != RefusalKind::None || plain.Kind != ScreenFileKind::Raw) {
         return false; // these bytes would read as another kind of file
     }

@@ -12,7 +12,9 @@
 //   screen attached to the tape in a custom information block;
 // - an emulator snapshot (SNA, Z80, SZX) of any machine with a Spectrum
 //   screen (snapshot_machine.h): the screens its memory holds, the one the
-//   machine shows first.
+//   machine shows first;
+// - a picture (PNG, GIF, BMP) made into a screen (picture_file.h): a file
+//   of kind Picture, whose screen belongs to no file until it is saved.
 //
 // Kinds with a signature decide first: bytes that begin with one (ours, or
 // that of a common kind Inkswap does not read, file_signature.h) are that
@@ -27,6 +29,7 @@
 // replaces the file in one step: the file on disk is always either the old
 // content or the new one.
 
+#include "screen/picture_import.h"
 #include "screen/snapshot_machine.h"
 
 #include <array>
@@ -42,7 +45,7 @@ namespace inkswap {
 // memory while they are worked on.
 inline constexpr std::int64_t LargestScreenFile = 64 * 1024 * 1024;
 
-enum class ScreenFileKind : std::uint8_t { Raw, Bitmap, Plus3Dos, Tap, Tzx, Sna, Z80, Szx };
+enum class ScreenFileKind : std::uint8_t { Raw, Bitmap, Plus3Dos, Tap, Tzx, Sna, Z80, Szx, Picture };
 
 // Exactly a bitmap without attributes.
 inline constexpr std::size_t BitmapOnlySize = 6144;
@@ -109,6 +112,7 @@ struct ScreenFile {
     SnapshotMachine Machine = SnapshotMachine::None; // of a snapshot
     std::string Damage; // where the file is damaged ("the block at byte 1,234
                         // runs past the end"); empty: whole
+    PictureImport Picture{}; // of a picture: what the import made of it
 };
 
 // Why a file was not taken.
@@ -140,6 +144,10 @@ struct FileScan {
 // Finds the screens in file.Bytes by what they hold and sets Kind, Machine
 // and Damage; the refusal says why when the bytes hold none.
 Refusal FindScreens(ScreenFile& file);
+
+// Reads the whole file (of up to LargestScreenFile bytes) into bytes, which
+// change only when every byte came; the refusal says why not.
+Refusal ReadFileBytes(const char* name, std::vector<std::uint8_t>& bytes);
 
 // Reads the whole file and finds its screens; file changes only when it is
 // taken. The size is asked through the handle that is read, and the file
