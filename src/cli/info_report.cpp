@@ -52,7 +52,8 @@ const char* KindName(ScreenFileKind kind) {
 }
 
 const char* KindKey(ScreenFileKind kind) {
-    constexpr const char* Keys[] = {"raw", "bitmap", "plus3dos", "tap", "tzx", "sna", "z80", "szx", "picture"};
+    constexpr const char* Keys[] = {"raw", "bitmap", "plus3dos", "tap",    "tzx",
+                                    "sna", "z80",    "szx",      "picture"};
     return Keys[static_cast<int>(kind)];
 }
 

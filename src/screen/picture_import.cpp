@@ -112,7 +112,8 @@ bool HasWholeBlocks(const PictureFrame& frame, std::int32_t scale) {
     const std::size_t width = static_cast<std::size_t>(frame.Width);
     for (std::int32_t y = 0; y < frame.Height; ++y) {
         const PicturePixel* row = frame.Pixels.data() + static_cast<std::size_t>(y) * width;
-        const PicturePixel* top = frame.Pixels.data() + static_cast<std::size_t>(y - y % scale) * width;
+        const PicturePixel* top =
+            frame.Pixels.data() + static_cast<std::size_t>(y - y % scale) * width;
         for (std::int32_t x = 0; x < frame.Width; ++x) {
             if (row[x] != top[x - x % scale]) {
                 return false;
@@ -208,7 +209,7 @@ Sampled Sample(const PictureFrame& frame, const Geometry& geometry) {
 // Colours to tones: in the palette every colour of the picture lies close
 // to, or in Inkswap's by the nearest colour.
 class ToneMap {
-  public:
+public:
     explicit ToneMap(const std::vector<std::uint32_t>& colours) {
         for (const TonePalette& palette : PicturePalettes) {
             if (MapsEvery(palette, colours)) {
@@ -227,15 +228,14 @@ class ToneMap {
             return found->second;
         }
         // A colour of the second frame that the first does not have.
-        const SpectrumTone tone = Matched != nullptr
-                                      ? NearestTone(*Matched, colour, PaletteTolerance)
-                                      : NoTone;
+        const SpectrumTone tone =
+            Matched != nullptr ? NearestTone(*Matched, colour, PaletteTolerance) : NoTone;
         return Tones[colour] = tone != NoTone ? tone : NearestTone(PicturePalettes[0], colour, -1);
     }
 
     const TonePalette* Matched = nullptr;
 
-  private:
+private:
     bool MapsEvery(const TonePalette& palette, const std::vector<std::uint32_t>& colours) {
         std::unordered_map<std::uint32_t, SpectrumTone> tones;
         for (const std::uint32_t colour : colours) {
@@ -359,7 +359,8 @@ struct CellBytes {
 CellBytes ReadCell(const std::uint8_t* screen, std::int32_t x, std::int32_t y) {
     CellBytes cell;
     for (std::int32_t i = 0; i < 8; ++i) {
-        cell.Rows[static_cast<std::size_t>(i)] = screen[CellBitmapOffset(x, y) + i * PixelLineStride];
+        cell.Rows[static_cast<std::size_t>(i)] =
+            screen[CellBitmapOffset(x, y) + i * PixelLineStride];
     }
     cell.Attribute = screen[CellAttributeOffset(x, y)];
     return cell;
@@ -367,7 +368,8 @@ CellBytes ReadCell(const std::uint8_t* screen, std::int32_t x, std::int32_t y) {
 
 void WriteCell(std::uint8_t* screen, std::int32_t x, std::int32_t y, const CellBytes& cell) {
     for (std::int32_t i = 0; i < 8; ++i) {
-        screen[CellBitmapOffset(x, y) + i * PixelLineStride] = cell.Rows[static_cast<std::size_t>(i)];
+        screen[CellBitmapOffset(x, y) + i * PixelLineStride] =
+            cell.Rows[static_cast<std::size_t>(i)];
     }
     screen[CellAttributeOffset(x, y)] = cell.Attribute;
 }
@@ -489,9 +491,9 @@ CellBytes EncodeCell(const CellPicture& cell, ImportEncoding encoding, const Cel
                             ? replaced != nullptr && (replaced->Attribute & AttributeBright) != 0
                             : IsBright(std::max(cell.Pair.First, cell.Pair.Second));
     CellBytes bytes;
-    bytes.Attribute = static_cast<std::uint8_t>((ChooseFlash(cell, replaced) ? AttributeFlash : 0) |
-                                                (bright ? AttributeBright : 0) |
-                                                (paper << PaperShift) | ink);
+    bytes.Attribute =
+        static_cast<std::uint8_t>((ChooseFlash(cell, replaced) ? AttributeFlash : 0) |
+                                  (bright ? AttributeBright : 0) | (paper << PaperShift) | ink);
     const SpectrumTone inkTone = ToneOf(ink, bright);
     for (std::int32_t i = 0; i < CellPixelCount; ++i) {
         if (ink != paper && cell.Tones[static_cast<std::size_t>(i)] == inkTone) {

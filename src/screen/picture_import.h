@@ -70,8 +70,8 @@ struct PictureImport {
     std::int32_t BorderWidth = 0;  // left and right, in Spectrum pixels
     std::int32_t BorderHeight = 0; // above and below
     SpectrumTone BorderColour = NoBorder;
-    const char* Palette = nullptr;      // the palette matched ("Inkswap"), or null
-    std::uint64_t RecolouredPixels = 0; // of the picture, when no palette matched
+    const char* Palette = nullptr;                // the palette matched ("Inkswap"), or null
+    std::uint64_t RecolouredPixels = 0;           // of the picture, when no palette matched
     std::vector<std::uint16_t> ApproximatedCells; // y * 32 + x, in order
 };
 

@@ -45,7 +45,17 @@ namespace inkswap {
 // memory while they are worked on.
 inline constexpr std::int64_t LargestScreenFile = 64 * 1024 * 1024;
 
-enum class ScreenFileKind : std::uint8_t { Raw, Bitmap, Plus3Dos, Tap, Tzx, Sna, Z80, Szx, Picture };
+enum class ScreenFileKind : std::uint8_t {
+    Raw,
+    Bitmap,
+    Plus3Dos,
+    Tap,
+    Tzx,
+    Sna,
+    Z80,
+    Szx,
+    Picture
+};
 
 // Exactly a bitmap without attributes.
 inline constexpr std::size_t BitmapOnlySize = 6144;
@@ -110,9 +120,11 @@ struct ScreenFile {
     std::vector<std::uint8_t> Bytes;  // the whole file as last loaded or saved
     std::vector<ScreenEntry> Screens; // in the order offered; none: not a screen file
     SnapshotMachine Machine = SnapshotMachine::None; // of a snapshot
-    std::string Damage; // where the file is damaged ("the block at byte 1,234
-                        // runs past the end"); empty: whole
+    // Where the file is damaged ("the block at byte 1,234 runs past the
+    // end"); empty: whole.
+    std::string Damage;
     PictureImport Picture{}; // of a picture: what the import made of it
+};                           // of a picture: what the import made of it
 };
 
 // Why a file was not taken.
