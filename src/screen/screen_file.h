@@ -124,7 +124,6 @@ struct ScreenFile {
     // end"); empty: whole.
     std::string Damage;
     PictureImport Picture{}; // of a picture: what the import made of it
-};                           // of a picture: what the import made of it
 };
 
 // Why a file was not taken.
