@@ -18,7 +18,7 @@ namespace inkswap::cli {
 // follows "a PNG picture " in a sentence ("that cannot be decoded: ...",
 // "larger than 8,192 x 8,192 pixels", "with no frame"), when the bytes are
 // not a picture of the kind that can be read.
-bool DecodePicture(PictureKind kind, std::span<const std::uint8_t> bytes,
-                   DecodedPicture& picture, std::string& reason);
+bool DecodePicture(PictureKind kind, std::span<const std::uint8_t> bytes, DecodedPicture& picture,
+                   std::string& reason);
 
 } // namespace inkswap::cli
