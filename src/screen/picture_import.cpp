@@ -211,11 +211,20 @@ Sampled Sample(const PictureFrame& frame, const Geometry& geometry) {
 class ToneMap {
 public:
     explicit ToneMap(const std::vector<std::uint32_t>& colours) {
+        // Palettes lie close together (0xC0 and 0xCD): of those that hold
+        // every colour, the nearest.
+        std::int64_t best = 0;
         for (const TonePalette& palette : PicturePalettes) {
-            if (MapsEvery(palette, colours)) {
+            std::int64_t distance = 0;
+            if (MapsEvery(palette, colours, distance) && (Matched == nullptr || distance < best)) {
                 Matched = &palette;
-                return;
+                best = distance;
             }
+        }
+        if (Matched != nullptr) {
+            std::int64_t unused = 0;
+            MapsEvery(*Matched, colours, unused);
+            return;
         }
         for (const std::uint32_t colour : colours) {
             Tones[colour] = NearestTone(PicturePalettes[0], colour, -1);
@@ -236,7 +245,10 @@ public:
     const TonePalette* Matched = nullptr;
 
 private:
-    bool MapsEvery(const TonePalette& palette, const std::vector<std::uint32_t>& colours) {
+    // Maps every colour into the palette, when each lies within the
+    // tolerance of one of its colours; distance sums the squared distances.
+    bool MapsEvery(const TonePalette& palette, const std::vector<std::uint32_t>& colours,
+                   std::int64_t& distance) {
         std::unordered_map<std::uint32_t, SpectrumTone> tones;
         for (const std::uint32_t colour : colours) {
             const SpectrumTone tone = NearestTone(palette, colour, PaletteTolerance);
@@ -244,6 +256,7 @@ private:
                 return false;
             }
             tones[colour] = tone;
+            distance += SquaredDistance(colour, PaletteColour(palette, tone));
         }
         Tones = std::move(tones);
         return true;

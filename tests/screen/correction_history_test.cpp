@@ -119,4 +119,43 @@ TEST_F(HistoryTest, WhenFullTheOldestStepsGo) {
     EXPECT_EQ(screen, latest);
 }
 
+// A step that replaces the screen (an import) sits among corrections and
+// is taken back and done again exactly, every byte of its cells; once the
+// history is full such steps go oldest first as any.
+TEST_F(HistoryTest, ScreenStepsAreTakenBackAndDoneAgainAmongCorrections) {
+    std::vector<fixtures::Screen> states = {screen};
+    for (std::uint32_t seed = 1; seed <= 120; ++seed) {
+        if (seed % 3 == 0) {
+            Correct({static_cast<std::uint16_t>(seed), 767});
+        } else {
+            // A new picture over part of the screen: some of the seed's
+            // noise bytes, every one to every sixth.
+            fixtures::Screen after = screen;
+            const fixtures::Screen noise = fixtures::Noise(seed);
+            for (std::size_t i = seed % 2; i < after.size(); i += 1 + seed % 5) {
+                after[i] = noise[i];
+            }
+            RecordScreenStep(*history, screen.data(), after.data());
+            screen = after;
+        }
+        states.push_back(screen);
+    }
+    std::size_t undone = 0;
+    while (UndoStep(*history, screen.data())) {
+        ++undone;
+        ASSERT_EQ(screen, states[states.size() - 1 - undone]) << "after undoing " << undone;
+    }
+    // Each screen step holds up to 768 cells of six entries: the oldest went.
+    EXPECT_GT(undone, 40u);
+    EXPECT_LT(undone, 120u);
+    while (RedoStep(*history, screen.data())) {
+    }
+    EXPECT_EQ(screen, states.back());
+
+    const fixtures::Screen same = screen;
+    RecordScreenStep(*history, same.data(), same.data());
+    ASSERT_TRUE(UndoStep(*history, screen.data()));
+    EXPECT_EQ(screen, states[states.size() - 2]) << "an unchanged screen records no step";
+}
+
 } // namespace
