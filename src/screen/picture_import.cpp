@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace inkswap {
 
@@ -265,13 +267,26 @@ private:
     std::unordered_map<std::uint32_t, SpectrumTone> Tones;
 };
 
+// The colours the picture uses, each once. Runs of one colour are common:
+// a colour like the last is not looked up again.
 std::vector<std::uint32_t> DistinctColours(const Sampled& sampled) {
-    std::vector<std::uint32_t> colours = sampled.Pixels;
-    if (sampled.HasBorder) {
-        colours.push_back(sampled.Border);
+    std::unordered_set<std::uint32_t> seen;
+    std::vector<std::uint32_t> colours;
+    const auto add = [&](std::uint32_t colour) {
+        if (seen.insert(colour).second) {
+            colours.push_back(colour);
+        }
+    };
+    std::uint32_t last = ~std::uint32_t{0};
+    for (const std::uint32_t colour : sampled.Pixels) {
+        if (colour != last) {
+            add(colour);
+            last = colour;
+        }
     }
-    std::sort(colours.begin(), colours.end());
-    colours.erase(std::unique(colours.begin(), colours.end()), colours.end());
+    if (sampled.HasBorder) {
+        add(sampled.Border);
+    }
     return colours;
 }
 
@@ -308,12 +323,14 @@ bool FitCell(CellTones& cell, TonePair& pair) {
     for (const SpectrumTone tone : cell) {
         ++counts[static_cast<std::size_t>(tone)];
     }
-    std::vector<SpectrumTone> used;
+    std::array<SpectrumTone, ToneCount> usedTones{};
+    std::size_t usedCount = 0;
     for (SpectrumTone tone = 0; tone < ToneCount; ++tone) {
         if (counts[static_cast<std::size_t>(tone)] > 0) {
-            used.push_back(tone);
+            usedTones[usedCount++] = tone;
         }
     }
+    const std::span<const SpectrumTone> used(usedTones.data(), usedCount);
     if (used.size() == 1 || (used.size() == 2 && OneBrightness(used[0], used[1]))) {
         pair = {used[0], used.back()};
         return false;
