@@ -4,10 +4,6 @@
 #include "cli/png_writer.h"
 #include "screen/indexed_picture.h"
 
-#include <algorithm>
-#include <atomic>
-#include <memory>
-
 namespace inkswap::cli {
 
 namespace {
@@ -21,24 +17,9 @@ void Encode(PictureJob& job, const PictureLook& look, ImageFormat format) {
 } // namespace
 
 void PictureEncoder::Start(std::vector<PictureJob>& jobs) {
-    Wait();
-    auto next = std::make_shared<std::atomic<std::size_t>>(0);
-    const std::size_t count =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), jobs.size());
-    for (std::size_t i = 0; i < count; ++i) {
-        workers_.emplace_back([&jobs, next, look = look_, format = format_] {
-            for (std::size_t at = (*next)++; at < jobs.size(); at = (*next)++) {
-                Encode(jobs[at], look, format);
-            }
-        });
-    }
-}
-
-void PictureEncoder::Wait() {
-    for (std::thread& worker : workers_) {
-        worker.join();
-    }
-    workers_.clear();
+    work_.Start(jobs.size(), [&jobs, look = look_, format = format_](std::size_t at) {
+        Encode(jobs[at], look, format);
+    });
 }
 
 } // namespace inkswap::cli

@@ -5,11 +5,11 @@
 // of the next.
 
 #include "cli/arguments.h"
+#include "cli/background_work.h"
 #include "screen/screen_image.h"
 
 #include <array>
 #include <cstdint>
-#include <thread>
 #include <vector>
 
 namespace inkswap::cli {
@@ -24,20 +24,17 @@ struct PictureJob {
 class PictureEncoder {
 public:
     PictureEncoder(const PictureLook& look, ImageFormat format) : look_(look), format_(format) {}
-    ~PictureEncoder() { Wait(); }
-    PictureEncoder(const PictureEncoder&) = delete;
-    PictureEncoder& operator=(const PictureEncoder&) = delete;
 
     // Starts making and encoding the jobs' pictures; the jobs must stay
     // where they are, untouched, until Wait returns.
     void Start(std::vector<PictureJob>& jobs);
     // Waits until every job started is done.
-    void Wait();
+    void Wait() { work_.Wait(); }
 
 private:
     PictureLook look_;
     ImageFormat format_;
-    std::vector<std::thread> workers_;
+    BackgroundWork work_;
 };
 
 } // namespace inkswap::cli
