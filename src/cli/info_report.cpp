@@ -1,6 +1,8 @@
 #include "cli/info_report.h"
 
+#include "screen/picture_file.h"
 #include "screen/screen_image.h"
+#include "screen/status_line.h"
 
 #include <array>
 #include <cstdio>
@@ -74,6 +76,58 @@ std::string Counted(int count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// A border's colour as the status line names colours: "blue", "bright
+// blue".
+std::string ToneName(SpectrumTone tone) {
+    return std::string(tone > 7 ? "bright " : "") + ColourName(tone & 7);
+}
+
+// What the picture was and what its import made of it: "PNG, 320 x 240
+// pixels, scale 1, border 32 x 24 blue, palette 0xC0, 12 cells
+// approximated".
+std::string PictureFacts(const ScreenFile& file) {
+    const PictureImport& picture = file.Picture;
+    std::string facts = std::string(PictureKindName(PictureOf(file.Bytes))) + ", " +
+                        WithThousands(static_cast<std::uint64_t>(picture.Width)) + " x " +
+                        WithThousands(static_cast<std::uint64_t>(picture.Height)) +
+                        " pixels, scale " + std::to_string(picture.Scale) + ", ";
+    if (picture.BorderColour == NoBorder) {
+        facts += "no border, ";
+    } else {
+        facts += "border " + std::to_string(picture.BorderWidth) + " x " +
+                 std::to_string(picture.BorderHeight) + " " + ToneName(picture.BorderColour) + ", ";
+    }
+    if (picture.Palette != nullptr) {
+        facts += std::string("palette ") + picture.Palette + ", ";
+    } else {
+        facts += WithThousands(picture.RecolouredPixels) +
+                 (picture.RecolouredPixels == 1 ? " pixel recoloured, " : " pixels recoloured, ");
+    }
+    const std::size_t cells = picture.ApproximatedCells.size();
+    return facts + WithThousands(cells) +
+           (cells == 1 ? " cell approximated" : " cells approximated");
+}
+
+std::string PictureJson(const ScreenFile& file) {
+    if (file.Kind != ScreenFileKind::Picture) {
+        return "null";
+    }
+    const PictureImport& picture = file.Picture;
+    const std::string border =
+        picture.BorderColour == NoBorder
+            ? "null"
+            : "{\"width\": " + std::to_string(picture.BorderWidth) +
+                  ", \"height\": " + std::to_string(picture.BorderHeight) +
+                  ", \"colour\": " + JsonString(ToneName(picture.BorderColour)) + "}";
+    return std::string("{\"format\": \"") + PictureKindName(PictureOf(file.Bytes)) +
+           "\", \"width\": " + std::to_string(picture.Width) +
+           ", \"height\": " + std::to_string(picture.Height) +
+           ", \"scale\": " + std::to_string(picture.Scale) + ", \"border\": " + border +
+           ", \"palette\": " + (picture.Palette != nullptr ? JsonString(picture.Palette) : "null") +
+           ", \"recolouredPixels\": " + std::to_string(picture.RecolouredPixels) +
+           ", \"approximatedCells\": " + std::to_string(picture.ApproximatedCells.size()) + "}";
+}
+
 std::string ScreenLine(const ScreenFile& file, std::size_t index) {
     const ScreenEntry& entry = file.Screens[index];
     std::string line = "  screen " + std::to_string(index + 1);
@@ -125,6 +179,9 @@ std::string InfoText(const std::string& name, const ScreenFile& file) {
     if (!file.Damage.empty()) {
         text += " (damaged: " + file.Damage + ")";
     }
+    if (file.Kind == ScreenFileKind::Picture) {
+        text += " (" + PictureFacts(file) + ")";
+    }
     text += ", " + Counted(static_cast<int>(file.Screens.size()), "screen", "screens") + "\n";
     for (std::size_t i = 0; i < file.Screens.size(); ++i) {
         text += ScreenLine(file, i);
@@ -138,7 +195,7 @@ std::string InfoJson(const std::string& name, const ScreenFile& file) {
         "{\"file\": " + JsonString(name) + ", \"kind\": \"" + KindKey(file.Kind) +
         "\", \"machine\": " + (machine != nullptr ? JsonString(machine) : "null") +
         ", \"damage\": " + (!file.Damage.empty() ? JsonString(file.Damage) : "null") +
-        ", \"screens\": [";
+        ", \"picture\": " + PictureJson(file) + ", \"screens\": [";
     for (std::size_t i = 0; i < file.Screens.size(); ++i) {
         const ScreenEntry& entry = file.Screens[i];
         const Counts counts = CountCells(file, i);

@@ -472,7 +472,7 @@ class InfoTest(CliTestCase):
                 ]
                 if kind.machine == "Spectrum 48K" and entry["screens"] and entry["screens"][0].get("bank") == 5:
                     screens[0]["bank"] = 5  # a 48K machine's screen is in its bank 5
-                self.assertEqual(entry, {"file": kind.file, "kind": kind.json, "machine": kind.machine, "damage": None,
+                self.assertEqual(entry, {"file": kind.file, "kind": kind.json, "machine": kind.machine, "damage": None, "picture": None,
                                          "screens": screens})
 
     def test_info_leaves_failed_files_out_and_names_each_on_stderr(self):
@@ -1261,7 +1261,7 @@ class BitmapOnlyTest(CliTestCase):
         run = self.cli("info", "--json", "bits.scr")
         self.assertSucceeded(run)
         self.assertEqual(json.loads(run.stdout)["files"], [{
-            "file": "bits.scr", "kind": "bitmap", "machine": None, "damage": None, "screens": [{
+            "file": "bits.scr", "kind": "bitmap", "machine": None, "damage": None, "picture": None, "screens": [{
                 "number": 1, "name": None, "bank": None, "display": None, "custom": False, "checksumWrong": False,
                 "flashingCells": 0, "cellsToCorrect": cells_to_correct(screen)}]}])
         os.mkdir(self.path("out"))
