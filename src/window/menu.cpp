@@ -122,6 +122,29 @@ void MenuTitle(const char* text) {
     Reattach(menu);
 }
 
+void OpenSubMenu(const char* text) {
+    MenuRecord* menu = CurrentMenu();
+    MenuBuildingState& building = Building();
+    // Depth 0 is the bar itself, whose entries are titles.
+    if (menu == nullptr || building.Depth == 0 || building.Depth >= EnclosingMenus) {
+        return;
+    }
+    HMENU submenu = ::CreatePopupMenu();
+    ::AppendMenuA(building.Filling, MF_POPUP, reinterpret_cast<UINT_PTR>(submenu), text);
+    building.Enclosing[building.Depth++] = building.Filling;
+    building.Filling = submenu;
+    Reattach(menu);
+}
+
+void CloseSubMenu() {
+    MenuBuildingState& building = Building();
+    // Depth 1 is a drop-down, which only the next title ends.
+    if (CurrentMenu() == nullptr || building.Depth < 2) {
+        return;
+    }
+    building.Filling = building.Enclosing[--building.Depth];
+}
+
 void MenuItem(std::int32_t number, const char* text) {
     const MenuRecord* menu = CurrentMenu();
     if (menu == nullptr) {

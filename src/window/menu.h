@@ -1,6 +1,6 @@
 #pragma once
-// Menus: a window's menu bar of drop-down menus with text items and
-// separators. Choosing an item gives the menu event 13101 with the item's
+// Menus: a window's menu bar of drop-down menus with text items,
+// separators and submenus. Choosing an item gives the menu event 13101 with the item's
 // number, exactly as a keyboard shortcut bound to that number does.
 // Attaching a bar does not resize the window: its client area loses the
 // bar's height.
@@ -27,8 +27,18 @@ void MenuLibraryInit();
 std::intptr_t CreateMenu(std::int32_t number, HWND window);
 
 // A new drop-down with the title at the end of the current bar; items go
-// into it from now on. Never nested.
+// into it from now on. A title always ends the submenus being filled: it
+// is never nested.
 void MenuTitle(const char* text);
+
+// A submenu with the title at the end of the drop-down (or submenu) being
+// filled; items go into it from now on, until CloseSubMenu. Nothing
+// happens outside a drop-down.
+void OpenSubMenu(const char* text);
+
+// Items go again into the menu that holds the submenu being filled.
+// Nothing happens when no submenu is being filled.
+void CloseSubMenu();
 
 // A text item with the number in the menu being filled.
 void MenuItem(std::int32_t number, const char* text);

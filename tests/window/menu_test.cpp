@@ -156,6 +156,68 @@ TEST_F(MenuTest, ATitleAfterItemsStartsANewDropDownNeverANestedOne) {
     EXPECT_EQ(::GetMenuItemID(::GetSubMenu(bar, 2), 0), 9u);
 }
 
+// A submenu of radio items inside a drop-down: its place, its items, the
+// marks and greying by item number reaching into it, and the items after
+// it back in the drop-down.
+TEST_F(MenuTest, ASubmenuHoldsItsItemsUntilClosed) {
+    ASSERT_NE(CreateMenu(0, window_), 0);
+    OpenSubMenu("Before any title"); // on the bar: nothing happens
+    CloseSubMenu();                  // none open: nothing happens
+    MenuTitle("File");
+    MenuItem(0, "Open..");
+    OpenSubMenu("Encoding");
+    MenuItem(26, "Fewest");
+    MenuItem(27, "Darker");
+    OpenSubMenu("Deeper");
+    MenuItem(30, "Inner");
+    CloseSubMenu();
+    MenuItem(28, "Keep");
+    CloseSubMenu();
+    CloseSubMenu(); // the drop-down stays the one filled
+    MenuItem(2, "Quit");
+    MenuTitle("View");
+    MenuItem(18, "Flash");
+
+    HMENU bar = ::GetMenu(window_);
+    ASSERT_EQ(::GetMenuItemCount(bar), 2);
+    HMENU file = ::GetSubMenu(bar, 0);
+    ASSERT_EQ(::GetMenuItemCount(file), 3);
+    EXPECT_EQ(ItemText(file, 1), "Encoding");
+    EXPECT_EQ(::GetMenuItemID(file, 2), 2u) << "Quit after the submenu";
+    HMENU encoding = ::GetSubMenu(file, 1);
+    ASSERT_NE(encoding, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(encoding), 4);
+    EXPECT_EQ(::GetMenuItemID(encoding, 0), 26u);
+    EXPECT_EQ(::GetMenuItemID(encoding, 1), 27u);
+    EXPECT_EQ(::GetMenuItemID(encoding, 3), 28u);
+    HMENU deeper = ::GetSubMenu(encoding, 2);
+    ASSERT_NE(deeper, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(deeper), 1);
+    EXPECT_EQ(::GetMenuItemID(deeper, 0), 30u);
+    EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(bar, 1)), 1) << "a title ends the drop-down";
+
+    SetMenuRadioItem(0, 26, 28, 27);
+    for (UINT item : {26u, 27u, 28u}) {
+        EXPECT_EQ((::GetMenuState(encoding, item, MF_BYCOMMAND) & MF_CHECKED) != 0, item == 27u)
+            << item;
+    }
+    DisableMenuItem(0, 30, 1);
+    EXPECT_NE(::GetMenuState(deeper, 30, MF_BYCOMMAND) & MF_GRAYED, 0u);
+}
+
+TEST_F(MenuTest, ATitleEndsASubmenuLeftOpen) {
+    CreateMenu(0, window_);
+    MenuTitle("File");
+    OpenSubMenu("Encoding");
+    MenuItem(26, "Fewest");
+    MenuTitle("View");
+    MenuItem(18, "Flash");
+    HMENU bar = ::GetMenu(window_);
+    ASSERT_EQ(::GetMenuItemCount(bar), 2);
+    EXPECT_EQ(::GetMenuItemCount(::GetSubMenu(bar, 0)), 1);
+    EXPECT_EQ(::GetMenuItemID(::GetSubMenu(bar, 1), 0), 18u);
+}
+
 TEST_F(MenuTest, ChoosingAnItemAndPressingItsShortcutAreTheSameEvent) {
     BuildApplicationMenu();
     EXPECT_NE(AddKeyboardShortcut(0, 0x20053, 1), nullptr);
