@@ -66,13 +66,26 @@ void AppendCell(StatusText& text, std::size_t& length, const CellFacts& cell) {
            static_cast<unsigned>(attribute));
 }
 
+// "12 cells approximated", "1 pixel recoloured".
+std::string Counted(std::uint64_t count, const char* one, const char* what) {
+    return WithThousands(count) + " " + one + (count == 1 ? "" : "s") + " " + what;
+}
+
+std::string BorderText(SpectrumTone border) {
+    if (border == NoBorder) {
+        return "no border";
+    }
+    return std::string("border ") + (border >= 8 ? "bright " : "") + ColourName(border & 7);
+}
+
 } // namespace
 
 bool StatusFacts::operator==(const StatusFacts& other) const {
     return Modified == other.Modified && HasCell == other.HasCell &&
            (!HasCell || Cell == other.Cell) &&
            std::strcmp(FileName.data(), other.FileName.data()) == 0 &&
-           std::strcmp(Screen.data(), other.Screen.data()) == 0;
+           std::strcmp(Screen.data(), other.Screen.data()) == 0 &&
+           std::strcmp(Note.data(), other.Note.data()) == 0;
 }
 
 const char* FileNameOf(const char* path) {
@@ -122,11 +135,31 @@ void FormatScreenLabel(const ScreenFile& file, std::size_t index, ScreenLabel& l
         }
     } else if (!HasAttributes(file)) {
         text = " (bitmap only)";
+    } else if (file.Kind == ScreenFileKind::Picture) {
+        text = " (picture, " + PictureReadingText(file.Picture) + ")";
     }
     if (!file.Damage.empty()) {
         text += " (damaged)";
     }
     CopyWholeCharacters(label.data(), label.size(), text.c_str());
+}
+
+std::string PictureReadingText(const PictureImport& import) {
+    return std::to_string(import.Scale) + "x, " + BorderText(import.BorderColour);
+}
+
+void FormatPictureNote(const char* picturePath, const PictureImport& import, PictureNote& note) {
+    const std::string counts = Counted(import.ApproximatedCells.size(), "cell", "approximated") +
+                               ", " + Counted(import.RecolouredPixels, "pixel", "recoloured");
+    const std::string reading = " imported (" + PictureReadingText(import) + "): ";
+    if (picturePath == nullptr) {
+        CopyWholeCharacters(note.data(), note.size(), counts.c_str());
+        return;
+    }
+    // The name is cut, never what follows it.
+    const std::size_t room = note.size() - reading.size() - counts.size();
+    CopyWholeCharacters(note.data(), room, FileNameOf(picturePath));
+    std::strcat(note.data(), (reading + counts).c_str());
 }
 
 StatusFacts MakeStatusFacts(const char* path, const char* screenLabel, bool modified, bool hasCell,
@@ -154,6 +187,9 @@ void FormatStatusLine(const StatusFacts& facts, StatusText& text) {
     } else {
         Append(text, length, "%s%s%s", facts.FileName.data(), facts.Screen.data(),
                facts.Modified ? " *" : "");
+    }
+    if (facts.Note[0] != '\0') {
+        Append(text, length, "%s%s", StatusSeparator, facts.Note.data());
     }
     if (facts.HasCell) {
         AppendCell(text, length, facts.Cell);

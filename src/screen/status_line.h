@@ -8,9 +8,13 @@
 // (one line). The file part is the name without its folder, then for a
 // tape the screen in it (game.tap: screen 2 of 3 "loading"), for a
 // snapshot its machine and screen (game.z80 (Spectrum 128K): screen in
-// bank 7), " *"
+// bank 7), for a picture opened as a screen how it read (title.png
+// (picture, 2x, border blue)), " *"
 // while the picture differs from the file, or "No file" before anything is
-// loaded. The cell part comes once the pointer has been over a picture;
+// loaded. After a picture was opened or imported, a note says what the
+// import made of it (12 cells approximated, 0 pixels recoloured; of a
+// picture imported into a screen, its name and how it read first). The
+// cell part comes once the pointer has been over a picture;
 // its addresses are those of the Spectrum's memory map, where the screen
 // starts at 16384. What the line shows is kept as facts that compare
 // cheaply, so that it is set again only when it changes.
@@ -20,6 +24,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace inkswap {
 
@@ -27,12 +32,14 @@ inline constexpr std::int32_t SpectrumScreenAddress = 16384;
 inline constexpr char NoFileText[] = "No file";
 inline constexpr char StatusSeparator[] = " | ";
 
-// Room for a file name of up to 259 characters of four bytes each, and the
-// cell part.
+// Room for a file name of up to 259 characters of four bytes each, a
+// picture's name in its note, and the cell part.
 inline constexpr std::size_t StatusFileNameCapacity = 1040;
-inline constexpr std::size_t StatusTextCapacity = 1408;
+inline constexpr std::size_t StatusTextCapacity = 2816;
 inline constexpr std::size_t ScreenLabelCapacity = 256;
 using ScreenLabel = std::array<char, ScreenLabelCapacity>;
+inline constexpr std::size_t PictureNoteCapacity = StatusFileNameCapacity + 160;
+using PictureNote = std::array<char, PictureNoteCapacity>;
 
 // The cell under the pointer: its column and row, and its attribute byte,
 // or -1 for a cell off the screen.
@@ -49,7 +56,8 @@ struct StatusFacts {
     std::array<char, StatusFileNameCapacity> FileName; // empty: no file
     ScreenLabel Screen; // which screen of the file, when it can hold several
     bool Modified;
-    bool HasCell; // the pointer has been over a picture
+    PictureNote Note; // what the last picture opened or imported made; empty: none
+    bool HasCell;     // the pointer has been over a picture
     CellFacts Cell;
 
     bool operator==(const StatusFacts& other) const;
@@ -69,14 +77,26 @@ CellFacts CellFactsOf(const std::uint8_t* screen, std::int32_t x, std::int32_t y
 // " (checksum wrong)" while its block's checksum does not match; for a
 // snapshot its machine, and where it has two screens which one
 // (" (Spectrum 128K): screen in bank 7", " (Timex TC2048): display file
-// 2"); " (bitmap only)" for a screen without attributes; then
-// " (damaged)" for a damaged file. Empty for a whole file of one screen
-// only (raw, +3DOS) and for none.
+// 2"); " (bitmap only)" for a screen without attributes; for a picture
+// how it read (" (picture, 2x, border blue)"); then " (damaged)" for a
+// damaged file. Empty for a whole file of one screen only (raw, +3DOS) and
+// for none.
 void FormatScreenLabel(const ScreenFile& file, std::size_t index, ScreenLabel& label);
 
+// How a picture read: its scale and border ("2x, border bright blue",
+// "1x, no border").
+std::string PictureReadingText(const PictureImport& import);
+
+// The note on what an import made of a picture: "12 cells approximated,
+// 0 pixels recoloured", after the picture's name (without its folder) and
+// how it read when it was imported into a screen (picturePath not null:
+// "title.png imported (2x, border blue): "). A name too long for the note
+// is cut at a character boundary.
+void FormatPictureNote(const char* picturePath, const PictureImport& import, PictureNote& note);
+
 // The facts for the file at path (null or empty: none), its screen's label
-// (null: none) and the cell, when hasCell. A name too long for the facts is
-// cut at a character boundary.
+// (null: none) and the cell, when hasCell; no note. A name too long for the
+// facts is cut at a character boundary.
 StatusFacts MakeStatusFacts(const char* path, const char* screenLabel, bool modified, bool hasCell,
                             CellFacts cell);
 

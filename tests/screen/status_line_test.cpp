@@ -208,6 +208,90 @@ TEST(StatusLine, ASnapshotsScreenIsNamedByItsMachineAndPlace) {
     }
 }
 
+PictureImport ImportOf(std::int32_t scale, SpectrumTone border, std::size_t approximated,
+                       std::uint64_t recoloured) {
+    PictureImport import;
+    import.Scale = scale;
+    import.BorderColour = border;
+    import.ApproximatedCells.assign(approximated, 0);
+    import.RecolouredPixels = recoloured;
+    return import;
+}
+
+// A picture opened as a screen: how it read, then the note on its cells
+// and colours, before the cell part.
+TEST(StatusLine, APictureOpenedSaysHowItReadAndWhatItsImportChanged) {
+    struct Case {
+        PictureImport Import;
+        bool Modified;
+        const char* Expected;
+    };
+    const Case cases[] = {
+        {ImportOf(2, 1, 12, 0), true,
+         "title.png (picture, 2x, border blue) * | 12 cells approximated, 0 pixels recoloured"},
+        {ImportOf(1, NoBorder, 1, 1), true,
+         "title.png (picture, 1x, no border) * | 1 cell approximated, 1 pixel recoloured"},
+        {ImportOf(8, 0, 0, 49152), false,
+         "title.png (picture, 8x, border black) | 0 cells approximated, 49,152 pixels "
+         "recoloured"},
+        {ImportOf(3, 13, 768, 2), true,
+         "title.png (picture, 3x, border bright cyan) * | 768 cells approximated, 2 pixels "
+         "recoloured"},
+    };
+    for (const Case& c : cases) {
+        ScreenFile picture{};
+        picture.Kind = ScreenFileKind::Picture;
+        picture.Screens.resize(1);
+        picture.Picture = c.Import;
+        ScreenLabel label;
+        FormatScreenLabel(picture, 0, label);
+        StatusFacts facts =
+            MakeStatusFacts("D:\\art\\title.png", label.data(), c.Modified, false, {});
+        FormatPictureNote(nullptr, c.Import, facts.Note);
+        EXPECT_EQ(Line(facts), c.Expected);
+    }
+}
+
+TEST(StatusLine, APictureImportedIntoAScreenIsNamedInItsNote) {
+    ScreenLabel label;
+    ScreenFile tape{};
+    tape.Kind = ScreenFileKind::Tap;
+    tape.Screens.resize(2);
+    FormatScreenLabel(tape, 1, label);
+    StatusFacts facts = MakeStatusFacts("D:\\game.tap", label.data(), true, true, {3, 2, -1});
+    FormatPictureNote("D:\\art\\edited title.gif", ImportOf(2, 9, 3, 40), facts.Note);
+    EXPECT_EQ(Line(facts), "game.tap: screen 2 of 2 * | edited title.gif imported (2x, border "
+                           "bright blue): 3 cells approximated, 40 pixels recoloured | x:3 y:2");
+}
+
+TEST(StatusLine, ALongPictureNameIsCutButNotWhatFollowsIt) {
+    std::string path = "C:\\xy";
+    while (path.size() < PictureNoteCapacity + 10) {
+        path += "\xd0\x96";
+    }
+    PictureNote note;
+    FormatPictureNote(path.c_str(), ImportOf(1, NoBorder, 5, 6), note);
+    const std::string text = note.data();
+    const std::string tail = " imported (1x, no border): 5 cells approximated, 6 pixels recoloured";
+    ASSERT_GT(text.size(), tail.size());
+    EXPECT_LT(text.size(), PictureNoteCapacity);
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    const std::string name = text.substr(0, text.size() - tail.size());
+    EXPECT_EQ(name.size() % 2, 0u) << "\"xy\" and whole two-byte characters";
+    EXPECT_EQ(path.compare(3, name.size(), name), 0);
+}
+
+TEST(StatusLine, FactsDifferInTheirNote) {
+    StatusFacts noted = MakeStatusFacts("C:\\title.png", nullptr, true, false, {});
+    const StatusFacts plain = noted;
+    FormatPictureNote(nullptr, ImportOf(1, NoBorder, 0, 0), noted.Note);
+    StatusFacts other = plain;
+    FormatPictureNote(nullptr, ImportOf(1, NoBorder, 1, 0), other.Note);
+    EXPECT_FALSE(noted == plain);
+    EXPECT_FALSE(noted == other);
+    EXPECT_NE(Line(noted), Line(other));
+}
+
 TEST(StatusLine, ALongNameIsCutBeforeACharacterThatDoesNotFit) {
     // Two-byte characters from an odd offset: the cut would fall inside one.
     std::string path = "C:\\xy";
