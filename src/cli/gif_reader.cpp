@@ -27,8 +27,10 @@ int ReadSource(GifFileType* file, GifByteType* out, int count) {
     auto* source = static_cast<GifSource*>(file->UserData);
     const std::size_t given =
         std::min(static_cast<std::size_t>(std::max(count, 0)), source->Size - source->At);
-    std::memcpy(out, source->Data + source->At, given);
-    source->At += given;
+    if (given > 0) {
+        std::memcpy(out, source->Data + source->At, given);
+        source->At += given;
+    }
     return static_cast<int>(given);
 }
 

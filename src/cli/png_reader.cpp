@@ -83,9 +83,10 @@ bool ClaimedSize(std::span<const std::uint8_t> bytes, std::uint32_t& width, std:
     return true;
 }
 
-// Reads the header and asks for 8-bit RGBA rows; sourceBits is the bits a
-// pixel takes in the file. Nothing with a destructor lives here: an error
-// leaves by longjmp.
+// Reads the header and asks for rows of 8-bit RGBA, or of a palette
+// picture one index a byte (looked up here, where an index past the
+// palette is seen); sourceBits is the bits a pixel takes in the file.
+// Nothing with a destructor lives here: an error leaves by longjmp.
 bool StartReading(png_structp png, png_infop info, int& sourceBits) {
     if (setjmp(png_jmpbuf(png)) != 0) {
         return false;
@@ -94,10 +95,14 @@ bool StartReading(png_structp png, png_infop info, int& sourceBits) {
     png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, SkippedChunks, SkippedChunkCount);
     png_read_info(png, info);
     sourceBits = png_get_channels(png, info) * png_get_bit_depth(png, info);
-    png_set_expand(png); // palette to RGB, grey to 8 bits, tRNS to alpha
-    png_set_strip_16(png);
-    png_set_gray_to_rgb(png);
-    png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    if (png_get_color_type(png, info) == PNG_COLOR_TYPE_PALETTE) {
+        png_set_packing(png);
+    } else {
+        png_set_expand(png); // grey to 8 bits, tRNS to alpha
+        png_set_strip_16(png);
+        png_set_gray_to_rgb(png);
+        png_set_add_alpha(png, 0xFF, PNG_FILLER_AFTER);
+    }
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
     return true;
@@ -130,15 +135,35 @@ bool HoldsEnoughData(std::size_t fileSize, std::uint32_t width, std::uint32_t he
     return rowBytes * height <= LargestDeflateRatio * fileSize;
 }
 
-// Whether every palette index the rows held is in the palette.
-bool IndicesInPalette(png_structp png, png_infop info) {
-    png_colorp palette = nullptr;
+// The colours of a palette picture whose rows hold an index a byte at
+// their start: each row widened in place from its end, so that no index
+// is overwritten before it is read. False at an index past the palette.
+bool LookUpPalette(png_structp png, png_infop info, PictureFrame& frame) {
+    png_colorp colours = nullptr;
     int entries = 0;
-    if (png_get_color_type(png, info) != PNG_COLOR_TYPE_PALETTE ||
-        png_get_PLTE(png, info, &palette, &entries) == 0) {
-        return true;
+    png_get_PLTE(png, info, &colours, &entries);
+    png_bytep alphas = nullptr;
+    int alphaCount = 0;
+    png_get_tRNS(png, info, &alphas, &alphaCount, nullptr);
+    std::vector<PicturePixel> palette(static_cast<std::size_t>(entries));
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        const PicturePixel alpha = static_cast<int>(i) < alphaCount ? alphas[i] : 0xFF;
+        palette[i] = colours[i].red | PicturePixel{colours[i].green} << 8 |
+                     PicturePixel{colours[i].blue} << 16 | alpha << 24;
     }
-    return png_get_palette_max(png, info) < entries;
+    const std::size_t width = static_cast<std::size_t>(frame.Width);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(frame.Height); ++y) {
+        PicturePixel* row = frame.Pixels.data() + y * width;
+        const auto* indices = reinterpret_cast<const std::uint8_t*>(row);
+        for (std::size_t x = width; x-- > 0;) {
+            const std::uint8_t index = indices[x];
+            if (index >= palette.size()) {
+                return false;
+            }
+            row[x] = palette[index];
+        }
+    }
+    return true;
 }
 
 // RGBA bytes in memory order to PicturePixels, which hold red lowest.
@@ -170,8 +195,9 @@ bool ReadPng(std::span<const std::uint8_t> bytes, PictureFrame& frame, std::stri
     }
     const std::uint32_t width = png_get_image_width(reader.Png, reader.Info);
     const std::uint32_t height = png_get_image_height(reader.Png, reader.Info);
-    if (png_get_rowbytes(reader.Png, reader.Info) != std::size_t{width} * 4) {
-        return Undecodable(reason, "rows that do not come out as RGBA");
+    const bool paletted = png_get_color_type(reader.Png, reader.Info) == PNG_COLOR_TYPE_PALETTE;
+    if (png_get_rowbytes(reader.Png, reader.Info) != std::size_t{width} * (paletted ? 1 : 4)) {
+        return Undecodable(reason, "rows that do not come out as asked");
     }
     if (!HoldsEnoughData(bytes.size(), width, height, sourceBits)) {
         return Undecodable(reason, "too little image data for its size");
@@ -185,10 +211,11 @@ bool ReadPng(std::span<const std::uint8_t> bytes, PictureFrame& frame, std::stri
     if (!ReadRows(reader.Png, rows.data())) {
         return LibpngRefused(source, reason);
     }
-    if (!IndicesInPalette(reader.Png, reader.Info)) {
+    if (!paletted) {
+        ToPicturePixels(read.Pixels);
+    } else if (!LookUpPalette(reader.Png, reader.Info, read)) {
         return Undecodable(reason, "a colour index outside its palette");
     }
-    ToPicturePixels(read.Pixels);
     frame = std::move(read);
     return true;
 }
