@@ -25,13 +25,26 @@ const CommandInfo Commands[] = {
     {Command::Extract, "extract", " --screen --all-screens -o --output --output-dir --force "},
     {Command::Insert, "insert",
      " --screen --all-screens --dry-run -o --output --output-dir --force "},
+    {Command::Import, "import",
+     " --into --screen --encoding --list-cells --dry-run -o --output --output-dir --force "},
+};
+
+struct EncodingName {
+    ImportEncoding Encoding;
+    const char* Name;
+};
+
+const EncodingName Encodings[] = {
+    {ImportEncoding::FewestInk, "fewest-ink"},
+    {ImportEncoding::DarkerPaper, "darker-paper"},
+    {ImportEncoding::Keep, "keep"},
 };
 
 // The options that take a value.
 bool TakesValue(std::string_view option) {
     return option == "--screen" || option == "-o" || option == "--output" ||
            option == "--output-dir" || option == "--format" || option == "--scale" ||
-           option == "--view";
+           option == "--view" || option == "--into" || option == "--encoding";
 }
 
 bool Accepts(const CommandInfo& command, std::string_view option) {
@@ -58,6 +71,16 @@ bool LooksLikeCell(std::string_view text) {
     return comma != std::string_view::npos && comma > 0 && comma + 1 < text.size() &&
            std::all_of(text.begin(), text.end(),
                        [](char c) { return c == ',' || (c >= '0' && c <= '9'); });
+}
+
+bool ReadEncoding(std::string_view text, ImportEncoding& encoding) {
+    for (const EncodingName& named : Encodings) {
+        if (text == named.Name) {
+            encoding = named.Encoding;
+            return true;
+        }
+    }
+    return false;
 }
 
 class Reader {
@@ -109,11 +132,22 @@ public:
             run.OutputDir = std::string(value);
             return true;
         }
+        if (option == "--into") {
+            run.Into = std::string(value);
+            return true;
+        }
+        if (option == "--encoding") {
+            return ReadEncoding(value, run.Encoding)
+                       ? true
+                       : Fail("--encoding wants fewest-ink, darker-paper or keep, not '" +
+                              std::string(value) + "'");
+        }
         run.AllScreens |= option == "--all-screens";
         run.DryRun |= option == "--dry-run";
         run.Json |= option == "--json";
         run.Force |= option == "--force";
         run.Look.Grid |= option == "--grid";
+        run.ListCells |= option == "--list-cells";
         return true;
     }
 
@@ -151,11 +185,35 @@ bool TakeOperands(std::vector<std::string>& operands, Invocation& run, Reader& r
     return true;
 }
 
+// What import needs: a place for the new screens, or the one file it
+// goes into.
+bool CheckImport(const Invocation& run, Reader& reader) {
+    if (!run.Into) {
+        if (!run.Output && !run.OutputDir) {
+            return reader.Fail("import wants -o FILE or --output-dir DIR for the new screens, or "
+                               "--into FILE");
+        }
+        if (run.Encoding == ImportEncoding::Keep) {
+            return reader.Fail("--encoding keep keeps the encoding of the screen replaced: it "
+                               "needs --into");
+        }
+        if (run.Screen) {
+            return reader.Fail("--screen chooses a screen of the file given by --into");
+        }
+        return true;
+    }
+    if (run.Files.size() > 1) {
+        return reader.Fail("--into takes one picture");
+    }
+    return true;
+}
+
 // What cannot go together.
 bool CheckCombinations(const Invocation& run, Reader& reader) {
     const auto standard = [](const std::string& name) { return name == StandardStream; };
     const auto fromStandard = std::count_if(run.Files.begin(), run.Files.end(), standard) +
-                              (run.What == Command::Insert && standard(run.Source) ? 1 : 0);
+                              (run.What == Command::Insert && standard(run.Source) ? 1 : 0) +
+                              (run.Into && standard(*run.Into) ? 1 : 0);
     if (fromStandard > 1) {
         return reader.Fail("standard input can be read once only");
     }
@@ -174,11 +232,14 @@ bool CheckCombinations(const Invocation& run, Reader& reader) {
         return reader.Fail("a picture of standard input needs -o or --output-dir");
     }
     const bool wholeFile = run.What == Command::CorrectAll || run.What == Command::Correct ||
-                           run.What == Command::Insert;
-    if (wholeFile && run.OutputDir && fromStandardInput) {
+                           run.What == Command::Insert || run.What == Command::Import;
+    // An output in --output-dir is named after the file written, or the
+    // picture a new screen is made of.
+    const bool namedFromStandard = run.Into ? standard(*run.Into) : fromStandardInput;
+    if (wholeFile && run.OutputDir && namedFromStandard) {
         return reader.Fail("standard input has no name to give a file in --output-dir: use -o");
     }
-    return true;
+    return run.What != Command::Import || CheckImport(run, reader);
 }
 
 const CommandInfo* FindCommand(std::string_view name) {

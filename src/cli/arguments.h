@@ -9,6 +9,7 @@
 // that cannot go together) is a usage error with a message that says why.
 
 #include "screen/indexed_picture.h"
+#include "screen/picture_import.h"
 
 #include <cstdint>
 #include <optional>
@@ -18,7 +19,7 @@
 
 namespace inkswap::cli {
 
-enum class Command { Info, CorrectAll, Correct, Export, Extract, Insert };
+enum class Command { Info, CorrectAll, Correct, Export, Extract, Insert, Import };
 
 enum class ImageFormat { Png, Gif };
 
@@ -31,9 +32,12 @@ inline constexpr char StandardStream[] = "-"; // as a file: standard input or ou
 
 struct Invocation {
     Command What = Command::Info;
-    std::vector<std::string> Files;
-    std::vector<Cell> Cells;            // correct
-    std::string Source;                 // insert: the file whose screen goes in
+    std::vector<std::string> Files;  // of import: the pictures
+    std::vector<Cell> Cells;         // correct
+    std::string Source;              // insert: the file whose screen goes in
+    std::optional<std::string> Into; // import: the file whose screen the picture replaces
+    ImportEncoding Encoding = ImportEncoding::FewestInk;
+    bool ListCells = false;             // import: the approximated cells on the result line
     std::optional<std::int32_t> Screen; // 1-based; none: the first
     bool AllScreens = false;
     bool DryRun = false;

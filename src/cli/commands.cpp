@@ -1,10 +1,12 @@
 #include "cli/commands.h"
 
+#include "cli/import_jobs.h"
 #include "cli/info_report.h"
 #include "cli/input_file.h"
 #include "cli/output_file.h"
 #include "cli/picture_jobs.h"
 #include "cli/report.h"
+#include "screen/picture_file.h"
 #include "screen/proposed_name.h"
 #include "screen/screen_file.h"
 #include "screen/screen_image.h"
@@ -25,13 +27,17 @@ using Screen = std::array<std::uint8_t, ScreenFileSize>;
 constexpr std::size_t NameCapacity = 8192;
 
 // What every file's work shares: the run, what it reports, what it wrote,
-// and for insert the screen that goes in.
+// for insert the screen that goes in, and for import the picture that
+// goes in and what the last import made of it.
 struct Batch {
     const Invocation& Run;
     Report& Out;
     Outputs Written;
     Screen Source{};
     std::vector<std::string> Json;
+    PictureKind Kind = PictureKind::None;
+    DecodedPicture Picture;
+    PictureImport Imported;
 };
 
 std::string ScreenLabel(const std::string& name, std::size_t index) {
@@ -101,16 +107,39 @@ int CellsThatDiffer(const Screen& before, const Screen& after) {
     return count;
 }
 
-// Changes the screen as the command does; the result line's end.
-std::string Change(const Batch& batch, Screen& screen, bool& changed) {
+// What an import made of the picture named: the result line's start.
+std::string ImportSummary(const std::string& name, const PictureImport& import, bool listCells) {
+    const std::size_t cells = import.ApproximatedCells.size();
+    std::string line = name + ": " + WithThousands(cells) +
+                       (cells == 1 ? " cell approximated, " : " cells approximated, ") +
+                       WithThousands(import.RecolouredPixels) +
+                       (import.RecolouredPixels == 1 ? " pixel recoloured" : " pixels recoloured");
+    if (listCells && cells > 0) {
+        line += ":";
+        for (const std::uint16_t cell : import.ApproximatedCells) {
+            line += " " + std::to_string(cell % ScreenColumns) + "," +
+                    std::to_string(cell / ScreenColumns);
+        }
+    }
+    return line;
+}
+
+// Changes the screen as the command does, and says how (the result
+// line's end); false, with the reason, when it cannot.
+bool Change(Batch& batch, Screen& screen, bool& changed, std::string& said, std::string& reason) {
     const Invocation& run = batch.Run;
     const Screen before = screen;
-    if (run.What == Command::Insert) {
-        screen = batch.Source;
+    if (run.What == Command::Insert || run.What == Command::Import) {
+        if (run.What == Command::Import && !MakeScreen(batch.Kind, batch.Picture, run.Encoding,
+                                                       before.data(), batch.Imported, reason)) {
+            return false;
+        }
+        screen = run.What == Command::Import ? batch.Imported.Screen : batch.Source;
         changed = screen != before;
-        return !changed     ? "screen unchanged"
+        said = !changed     ? "screen unchanged"
                : run.DryRun ? "screen would be put in"
                             : "screen put in";
+        return true;
     }
     if (run.What == Command::CorrectAll) {
         std::array<std::uint16_t, CellCount> cells{};
@@ -121,7 +150,8 @@ std::string Change(const Batch& batch, Screen& screen, bool& changed) {
         }
     }
     changed = screen != before;
-    return CellsChanged(CellsThatDiffer(before, screen), run.DryRun);
+    said = CellsChanged(CellsThatDiffer(before, screen), run.DryRun);
+    return true;
 }
 
 // What putting a changed screen back does to its block's checksum.
@@ -135,22 +165,73 @@ std::string ChecksumNote(const ScreenEntry& entry, bool dryRun) {
     return dryRun ? ", checksum would be mended" : ", checksum mended";
 }
 
+bool InPlace(const Invocation& run, const std::string& name) {
+    return !run.Output && !run.OutputDir && name != StandardStream;
+}
+
 // Why the command cannot change the file as it is, or empty. Standard
-// input goes to standard output: nothing is written into a file.
+// input goes to standard output: nothing is written into a file. A
+// picture is never written into: its screen goes to a new file.
 std::string Unchangeable(const Invocation& run, const std::string& name, const ScreenFile& file) {
     if (!HasAttributes(file)) {
         return "is a bitmap-only screen: it has no attributes, which corrections and inserted "
                "screens need";
     }
-    const bool inPlace = !run.Output && !run.OutputDir && name != StandardStream;
-    if (!file.Damage.empty() && inPlace && !run.DryRun && !run.Force) {
+    if (file.Kind == ScreenFileKind::Picture && InPlace(run, name)) {
+        return std::string("is a ") + PictureKindName(PictureOf(file.Bytes)) +
+               " picture, which is never written into: give -o or --output-dir" +
+               (run.What == Command::Import ? "" : ", or use import");
+    }
+    if (!file.Damage.empty() && InPlace(run, name) && !run.DryRun && !run.Force) {
         return "is damaged (" + file.Damage + "): Inkswap writes into it only with --force";
     }
     return {};
 }
 
-// correct-all, correct, insert: the screens changed and put back, the
-// file written in place or to its output.
+// Where a changed file goes in --output-dir: under its own name, or a
+// picture's screen as a .scr named after it.
+bool InOutputDir(const Invocation& run, const std::string& name, const ScreenFile& file,
+                 std::string& output, std::string& reason) {
+    if (file.Kind != ScreenFileKind::Picture) {
+        output = InFolder(*run.OutputDir, name);
+        return true;
+    }
+    std::vector<char> proposed(NameCapacity);
+    if (!ProposeFileName(name.c_str(), file, 0, ".scr", proposed.data(), proposed.size())) {
+        reason = "its name is too long for a name of its output";
+        return false;
+    }
+    output = InFolder(*run.OutputDir, proposed.data());
+    return true;
+}
+
+// Writes the changed file where the run says: in place when anything
+// changed, or to its output (a picture's screen as a plain screen file).
+bool WriteChanged(Batch& batch, const std::string& name, const ScreenFile& file,
+                  const Screen& screen, bool anyChange, std::string& reason) {
+    const Invocation& run = batch.Run;
+    const std::span<const std::uint8_t> bytes = file.Kind == ScreenFileKind::Picture
+                                                    ? std::span<const std::uint8_t>(screen)
+                                                    : std::span<const std::uint8_t>(file.Bytes);
+    if (run.Output || run.OutputDir) {
+        std::string output = run.Output.value_or("");
+        if (run.OutputDir && !InOutputDir(run, name, file, output, reason)) {
+            return false;
+        }
+        if (SameFile(output, name)) {
+            reason = output + " is the file read: give another output";
+            return false;
+        }
+        return batch.Written.Write(output, bytes, reason);
+    }
+    if (!anyChange && name != StandardStream) {
+        return true;
+    }
+    return Outputs::WriteBack(name, bytes, reason);
+}
+
+// correct-all, correct, insert, import --into: the screens changed and
+// put back, the file written in place or to its output.
 bool ChangeFile(Batch& batch, const std::string& name, ScreenFile& file, std::string& reason) {
     const Invocation& run = batch.Run;
     std::vector<std::size_t> chosen;
@@ -163,36 +244,34 @@ bool ChangeFile(Batch& batch, const std::string& name, ScreenFile& file, std::st
     }
     std::vector<std::string> results;
     bool anyChange = false;
+    Screen screen{};
     for (const std::size_t index : chosen) {
-        Screen screen{};
         CopyScreen(file, index, screen.data());
         bool changed = false;
-        std::string result = ScreenLabel(name, index) + ": " + Change(batch, screen, changed);
+        std::string said;
+        if (!Change(batch, screen, changed, said, reason)) {
+            return false;
+        }
+        std::string result = ScreenLabel(name, index) + ": " + said;
+        if (run.What == Command::Import) {
+            result = ImportSummary(run.Files[0], batch.Imported, run.ListCells) + " -> " + result;
+        }
         if (changed) {
             result += ChecksumNote(file.Screens[index], run.DryRun);
         }
         results.push_back(std::move(result));
-        if (changed && !run.DryRun && !PutScreen(file, index, screen.data())) {
+        const bool putBack = changed && !run.DryRun && file.Kind != ScreenFileKind::Picture;
+        if (putBack && !PutScreen(file, index, screen.data())) {
             reason = "screen " + std::to_string(index + 1) +
                      " could not be put back: the file would not read back with it";
             return false;
         }
         anyChange |= changed;
     }
-    const bool toOutput = run.Output || run.OutputDir;
-    const bool toStandardOutput = !toOutput && name == StandardStream;
-    if (!run.DryRun) {
-        if (toOutput) {
-            const std::string output = run.Output ? *run.Output : InFolder(*run.OutputDir, name);
-            if (!batch.Written.Write(output, file.Bytes, reason)) {
-                return false;
-            }
-        } else if (anyChange || toStandardOutput) {
-            if (!Outputs::WriteBack(name, file.Bytes, reason)) {
-                return false;
-            }
-        }
+    if (!run.DryRun && !WriteChanged(batch, name, file, screen, anyChange, reason)) {
+        return false;
     }
+    const bool toStandardOutput = !run.Output && !run.OutputDir && name == StandardStream;
     const bool quiet = !run.DryRun && (toStandardOutput || run.Output == StandardStream);
     for (const std::string& line : results) {
         if (!quiet) {
@@ -225,6 +304,10 @@ bool PlanOutputs(const Batch& batch, const std::string& name, const ScreenFile& 
         std::string output = StandardStream;
         const bool standard = !run.Output && !run.OutputDir && name == StandardStream;
         if (!standard && !OutputName(batch, name, file, index, extension, output, reason)) {
+            return false;
+        }
+        if (SameFile(output, name)) {
+            reason = output + " is the file it is made from: give another output";
             return false;
         }
         outputs.push_back({inGroup, index, output});
@@ -289,16 +372,39 @@ void WriteGroup(Batch& batch, const Group& group) {
     }
 }
 
-// export and extract: the files read a group at a time; a group's
-// pictures are encoded in the background while the group before is
-// written and the group after read.
+// Works through the run's files a group at a time: read(group, first)
+// reads the group from that file on and starts its work in the
+// background, wait() waits for that work and write(group) writes the
+// group's outputs. A group's work runs while the group before is written
+// and the group after read.
+template <typename Group, typename Read, typename Wait, typename Write>
+void InGroups(std::size_t files, Read read, Wait wait, Write write) {
+    if (files == 0) {
+        return;
+    }
+    Group groups[2];
+    read(groups[0], 0);
+    for (std::size_t k = 0;; ++k) {
+        Group& current = groups[k % 2];
+        wait();
+        const std::size_t next = current.First + current.Count;
+        if (next < files) {
+            read(groups[(k + 1) % 2], next);
+        }
+        write(current);
+        if (next >= files) {
+            return;
+        }
+    }
+}
+
+// export and extract: a group's pictures are encoded in the background.
 void WriteScreens(Batch& batch) {
     const Invocation& run = batch.Run;
     const bool picture = run.What == Command::Export;
     const std::int32_t scale = run.Look.Scale;
     const std::size_t groupSize = std::clamp<std::size_t>(256 / (scale * scale), 2, 64);
     PictureEncoder encoder(run.Look, run.Format);
-    Group groups[2];
     const auto read = [&](Group& group, std::size_t first) {
         group = Group{first, std::min(groupSize, run.Files.size() - first), {}, {}, {}};
         ReadGroup(batch, group);
@@ -311,21 +417,120 @@ void WriteScreens(Batch& batch) {
         }
         encoder.Start(group.Jobs);
     };
-    if (run.Files.empty()) {
+    InGroups<Group>(
+        run.Files.size(), read, [&] { encoder.Wait(); },
+        [&](const Group& group) { WriteGroup(batch, group); });
+}
+
+// Pictures of a group of import's files, read and to be made into new
+// screens. A group holds a few dozen files, fewer when they are large.
+struct ImportGroup {
+    std::size_t First = 0; // of the run's files
+    std::size_t Count = 0;
+    std::vector<ImportJob> Jobs;
+};
+
+constexpr std::size_t ImportGroupFiles = 64;
+constexpr std::size_t ImportGroupBytes = 32 * 1024 * 1024;
+
+void ReadImportGroup(Batch& batch, ImportGroup& group, std::size_t first) {
+    const std::vector<std::string>& files = batch.Run.Files;
+    group = ImportGroup{first, 0, {}};
+    std::size_t bytes = 0;
+    while (first + group.Count < files.size() && group.Count < ImportGroupFiles &&
+           bytes < ImportGroupBytes) {
+        const std::string& name = files[first + group.Count];
+        batch.Out.Progress(first + group.Count, name);
+        ImportJob& job = group.Jobs.emplace_back();
+        ReadInputBytes(name, job.Bytes, job.Reason);
+        bytes += job.Bytes.size();
+        ++group.Count;
+    }
+}
+
+// The new screen's output: -o, or in --output-dir the picture's name with
+// .scr; false, with the reason, when it has none.
+bool NewScreenOutput(const Invocation& run, const std::string& name, std::string& output,
+                     std::string& reason) {
+    if (run.Output) {
+        output = *run.Output;
+    } else {
+        ScreenFile picture{};
+        picture.Kind = ScreenFileKind::Picture;
+        picture.Screens.resize(1);
+        if (!InOutputDir(run, name, picture, output, reason)) {
+            return false;
+        }
+    }
+    if (SameFile(output, name)) {
+        reason = output + " is the file it is made from: give another output";
+        return false;
+    }
+    return true;
+}
+
+// Writes a new screen made of the picture; false, with the reason, when
+// it cannot be.
+bool WriteNewScreen(Batch& batch, const std::string& name, const ImportJob& job,
+                    std::string& reason) {
+    const Invocation& run = batch.Run;
+    std::string output;
+    if (!job.Reason.empty()) {
+        reason = job.Reason;
+        return false;
+    }
+    if (!NewScreenOutput(run, name, output, reason)) {
+        return false;
+    }
+    if (!run.DryRun && !batch.Written.Write(output, job.Import.Screen, reason)) {
+        return false;
+    }
+    if (run.DryRun || output != StandardStream) {
+        batch.Out.Result(ImportSummary(name, job.Import, run.ListCells) + " -> " + output +
+                         (run.DryRun ? " (dry run)" : ""));
+    }
+    return true;
+}
+
+// import to new screens: a group's pictures are decoded and imported in
+// the background.
+void ImportScreens(Batch& batch) {
+    const Invocation& run = batch.Run;
+    PictureImporter importer(run.Encoding);
+    const auto read = [&](ImportGroup& group, std::size_t first) {
+        ReadImportGroup(batch, group, first);
+        importer.Start(group.Jobs);
+    };
+    const auto write = [&](const ImportGroup& group) {
+        for (std::size_t i = 0; i < group.Count; ++i) {
+            const std::string& name = run.Files[group.First + i];
+            std::string reason;
+            if (!WriteNewScreen(batch, name, group.Jobs[i], reason)) {
+                batch.Out.Failure(name, reason);
+            }
+        }
+    };
+    InGroups<ImportGroup>(
+        run.Files.size(), read, [&] { importer.Wait(); }, write);
+}
+
+// import --into: the picture read and checked once, then made into the
+// chosen screen of the file.
+void ImportInto(Batch& batch) {
+    const Invocation& run = batch.Run;
+    const std::string& name = run.Files[0];
+    std::vector<std::uint8_t> bytes;
+    PictureImport checked;
+    std::string reason;
+    if (!ReadInputBytes(name, bytes, reason) ||
+        !DecodeInputPicture(bytes, batch.Kind, batch.Picture, reason) ||
+        !MakeScreen(batch.Kind, batch.Picture, run.Encoding, nullptr, checked, reason)) {
+        batch.Out.Failure(name, reason);
         return;
     }
-    read(groups[0], 0);
-    for (std::size_t k = 0;; ++k) {
-        Group& current = groups[k % 2];
-        encoder.Wait();
-        const std::size_t next = current.First + current.Count;
-        if (next < run.Files.size()) {
-            read(groups[(k + 1) % 2], next);
-        }
-        WriteGroup(batch, current);
-        if (next >= run.Files.size()) {
-            return;
-        }
+    ScreenFile file{};
+    if (!ReadInput(*run.Into, file, reason) || !ChangeFile(batch, *run.Into, file, reason)) {
+        batch.Out.Failure(*run.Into, reason);
     }
 }
 
@@ -351,6 +556,7 @@ FileWork WorkOf(Command command) {
     case Command::CorrectAll:
     case Command::Correct:
     case Command::Insert:
+    case Command::Import:
         break;
     }
     return ChangeFile;
@@ -372,10 +578,19 @@ bool ReadSource(Batch& batch) {
 
 int RunCommand(const Invocation& run) {
     Report report(run.Files.size());
-    Batch batch{run, report, Outputs(run.Force), {}, {}};
+    Batch batch{run, report, Outputs(run.Force), {}, {}, PictureKind::None, {}, {}};
     if (run.What == Command::Insert && !ReadSource(batch)) {
         report.Finish();
         return 1;
+    }
+    if (run.What == Command::Import) {
+        if (run.Into) {
+            ImportInto(batch);
+        } else {
+            ImportScreens(batch);
+        }
+        report.Finish();
+        return report.AnyFailed() ? 1 : 0;
     }
     if (run.What == Command::Export || run.What == Command::Extract) {
         WriteScreens(batch);

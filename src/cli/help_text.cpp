@@ -9,10 +9,12 @@ constexpr char Program[] =
 
 Looks at and corrects the ZX Spectrum screens inside files: raw 6,912-byte
 screens (.scr), +3DOS files, TAP and TZX tapes, SNA, Z80 and SZX snapshots,
-each recognised by what it holds. A screen corrected in a file is written
-back in place, as the Inkswap program's Save does: only the screen's bytes,
-its block's checksum or its snapshot page change, and the file is replaced
-in one step. Every command takes many files; FILE - is standard input.
+each recognised by what it holds, and pictures (PNG, GIF, BMP) of the
+Spectrum's 256 x 192 pixels, made into screens. A screen corrected in a
+file is written back in place, as the Inkswap program's Save does: only
+the screen's bytes, its block's checksum or its snapshot page change, and
+the file is replaced in one step; a picture is never written into. Every
+command takes many files; FILE - is standard input.
 
 Commands:
   info         the kind of each file and its screens, with their FLASH cells
@@ -23,6 +25,8 @@ Commands:
   export       the picture of a screen as a PNG or GIF image
   extract      a screen as a plain 6,912-byte .scr file
   insert       a .scr screen put into a file in place of one of its screens
+  import       pictures made into new .scr files, or a picture put into a
+               screen of a file
 
   inkswap-cli COMMAND --help   the command's options
   inkswap-cli --version        the version
@@ -113,6 +117,35 @@ screens, every other byte kept, and writes each file as correct-all does.
   --dry-run        say what would change, write nothing
 )";
 
+constexpr char Import[] =
+    R"(Usage: inkswap-cli import [OPTIONS] PICTURE... -o FILE | --output-dir DIR
+       inkswap-cli import [OPTIONS] PICTURE --into FILE [--screen N]
+
+Makes pictures (PNG, GIF, BMP) into Spectrum screens. A picture is the
+Spectrum's 256 x 192 pixels at a whole scale of 1 to 8, with or without a
+border of one colour (an emulator's screenshot); its colours are matched
+to the Spectrum's, and a cell with more than two colours, or with a bright
+and a normal one, is approximated by the two that change the fewest
+pixels. Each picture makes a new plain screen file (PICTURE's name with
+.scr), or with --into goes in place of a screen of FILE, written back in
+place as Inkswap's Save does (or with -o to a new file). One line for
+each picture says how many cells were approximated and how many pixels
+took another colour.
+
+  --into FILE      put the picture into a screen of FILE (- for standard
+                   input, written to standard output)
+  --screen N       the screen of FILE it replaces (1, the screen the file
+                   shows first, unless given)
+  --encoding fewest-ink|darker-paper|keep
+                   which of a cell's two colours is ink: the one with fewer
+                   pixels (as correct-all leaves it; the default), the
+                   lighter one (the darker is paper), or as the replaced
+                   screen had it (--into only: a cell that looks as before
+                   keeps its bytes)
+  --list-cells     list the approximated cells, as X,Y, on the line
+  --dry-run        say what would be done, write nothing
+)";
+
 // Each command's text, then the option groups it takes.
 struct Help {
     Command What;
@@ -125,6 +158,7 @@ constexpr Help Helps[] = {
     {Command::Info, Info, false, false},     {Command::CorrectAll, CorrectAll, true, true},
     {Command::Correct, Correct, true, true}, {Command::Export, Export, true, true},
     {Command::Extract, Extract, true, true}, {Command::Insert, Insert, true, true},
+    {Command::Import, Import, false, true},
 };
 
 } // namespace

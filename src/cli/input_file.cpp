@@ -1,12 +1,17 @@
 #include "cli/input_file.h"
 
 #include "cli/arguments.h"
+#include "cli/picture_decoder.h"
+#include "screen/picture_file.h"
 
 #include <cstdio>
 
 namespace inkswap::cli {
 
 namespace {
+
+// Pictures opened among screen files make new screens, fewest ink.
+constexpr PictureReading Pictures{DecodePicture, ImportEncoding::FewestInk};
 
 // Standard input up to its end; false when it holds more than a screen
 // file may or cannot be read.
@@ -27,6 +32,10 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& reason) {
     return true;
 }
 
+std::string PictureReason(PictureKind kind, const std::string& reason) {
+    return std::string("a ") + PictureKindName(kind) + " picture " + reason;
+}
+
 } // namespace
 
 bool ReadInput(const std::string& name, ScreenFile& file, std::string& reason) {
@@ -36,15 +45,48 @@ bool ReadInput(const std::string& name, ScreenFile& file, std::string& reason) {
         if (!ReadStandardInput(read.Bytes, reason)) {
             return false;
         }
-        refusal = FindScreens(read);
+        refusal = FindScreensOrPicture(read, Pictures);
         if (refusal.Kind == RefusalKind::None) {
             file = std::move(read);
         }
     } else {
-        refusal = LoadScreenFile(name.c_str(), file);
+        refusal = LoadScreenOrPicture(name.c_str(), Pictures, file);
     }
     reason = refusal.Reason;
     return refusal.Kind == RefusalKind::None;
+}
+
+bool ReadInputBytes(const std::string& name, std::vector<std::uint8_t>& bytes,
+                    std::string& reason) {
+    if (name == StandardStream) {
+        return ReadStandardInput(bytes, reason);
+    }
+    const Refusal refusal = ReadFileBytes(name.c_str(), bytes);
+    reason = refusal.Reason;
+    return refusal.Kind == RefusalKind::None;
+}
+
+bool DecodeInputPicture(std::span<const std::uint8_t> bytes, PictureKind& kind,
+                        DecodedPicture& picture, std::string& reason) {
+    kind = PictureOf(bytes);
+    if (kind == PictureKind::None) {
+        reason = "not a picture: PNG, GIF and BMP pictures are imported";
+        return false;
+    }
+    if (!DecodePicture(kind, bytes, picture, reason)) {
+        reason = PictureReason(kind, reason);
+        return false;
+    }
+    return true;
+}
+
+bool MakeScreen(PictureKind kind, const DecodedPicture& picture, ImportEncoding encoding,
+                const std::uint8_t* replaced, PictureImport& import, std::string& reason) {
+    if (!ImportPicture(picture, encoding, replaced, import, reason)) {
+        reason = PictureReason(kind, reason);
+        return false;
+    }
+    return true;
 }
 
 } // namespace inkswap::cli

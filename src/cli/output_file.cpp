@@ -5,6 +5,7 @@
 #include "runtime/file_replacement.h"
 #include "screen/status_line.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
@@ -70,6 +71,16 @@ bool Outputs::WriteBack(const std::string& name, std::span<const std::uint8_t> b
         return WriteStandardOutput(bytes, reason);
     }
     return Replace(name, bytes, reason);
+}
+
+bool SameFile(const std::string& first, const std::string& second) {
+    if (first == StandardStream || second == StandardStream) {
+        return false;
+    }
+    struct stat one {};
+    struct stat other {};
+    return ::stat(first.c_str(), &one) == 0 && ::stat(second.c_str(), &other) == 0 &&
+           one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 std::string InFolder(const std::string& folder, const std::string& name) {

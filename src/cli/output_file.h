@@ -28,6 +28,10 @@ private:
     std::set<std::string> written_;
 };
 
+// Whether the two names are one file that exists (never standard input or
+// output): an output must not replace the file it is made from.
+bool SameFile(const std::string& first, const std::string& second);
+
 // The name of an output named `name` in the folder `folder`.
 std::string InFolder(const std::string& folder, const std::string& name);
 

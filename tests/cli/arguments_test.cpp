@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +52,77 @@ TEST(CliArguments, WhatEachFormAsksFor) {
     EXPECT_EQ(Read({"help", "export"}).HelpFor, Command::Export);
 }
 
+// import: new screens, or one picture into a file; its options.
+TEST(CliArguments, ImportForms) {
+    using inkswap::ImportEncoding;
+    struct Case {
+        std::vector<const char*> Words;
+        std::vector<std::string> Pictures;
+        std::optional<std::string> Into;
+        std::optional<std::int32_t> Screen;
+        ImportEncoding Encoding;
+        bool ListCells;
+        bool DryRun;
+    };
+    const Case cases[] = {
+        {{"import", "a.png", "b.gif", "c.bmp", "--output-dir", "out"},
+         {"a.png", "b.gif", "c.bmp"},
+         std::nullopt,
+         std::nullopt,
+         ImportEncoding::FewestInk,
+         false,
+         false},
+        {{"import", "-o", "title.scr", "--encoding=darker-paper", "--list-cells", "title.png"},
+         {"title.png"},
+         std::nullopt,
+         std::nullopt,
+         ImportEncoding::DarkerPaper,
+         true,
+         false},
+        {{"import", "title.png", "--into", "game.tap", "--screen", "2", "--encoding", "keep"},
+         {"title.png"},
+         "game.tap",
+         2,
+         ImportEncoding::Keep,
+         false,
+         false},
+        {{"import", "-", "--into=game.tap", "--dry-run", "--encoding", "fewest-ink"},
+         {"-"},
+         "game.tap",
+         std::nullopt,
+         ImportEncoding::FewestInk,
+         false,
+         true},
+        {{"import", "title.png", "--into", "-", "-o", "-"},
+         {"title.png"},
+         "-",
+         std::nullopt,
+         ImportEncoding::FewestInk,
+         false,
+         false},
+        {{"import", "title.png", "--into", "game.tap", "--output-dir", "out", "--force"},
+         {"title.png"},
+         "game.tap",
+         std::nullopt,
+         ImportEncoding::FewestInk,
+         false,
+         false},
+    };
+    for (const Case& test : cases) {
+        const Arguments a = Read(test.Words);
+        ASSERT_EQ(a.Result, Outcome::Run) << test.Words[1] << ": " << a.Message;
+        EXPECT_EQ(a.Run.What, Command::Import);
+        EXPECT_EQ(a.Run.Files, test.Pictures);
+        EXPECT_EQ(a.Run.Into, test.Into);
+        EXPECT_EQ(a.Run.Screen, test.Screen);
+        EXPECT_EQ(a.Run.Encoding, test.Encoding);
+        EXPECT_EQ(a.Run.ListCells, test.ListCells);
+        EXPECT_EQ(a.Run.DryRun, test.DryRun);
+    }
+    EXPECT_EQ(Read({"help", "import"}).HelpFor, Command::Import);
+    EXPECT_STREQ(CommandName(Command::Import), "import");
+}
+
 TEST(CliArguments, UsageErrorsSayWhy) {
     const std::vector<std::vector<const char*>> lines = {
         {},
@@ -76,6 +148,21 @@ TEST(CliArguments, UsageErrorsSayWhy) {
         {"correct-all", "--output-dir", "d", "-"},
         {"insert", "new.scr"},
         {"insert", "-", "-"},
+        {"import", "a.png"},                                            // nowhere to go
+        {"import", "a.png", "b.png", "-o", "a.scr"},                    // -o for two
+        {"import", "a.png", "--output-dir", "d", "--encoding", "keep"}, // nothing to keep
+        {"import", "a.png", "--output-dir", "d", "--screen", "2"},      // no file to choose in
+        {"import", "a.png", "b.png", "--into", "game.tap"},             // two into one
+        {"import", "a.png", "--into", "game.tap", "--all-screens"},
+        {"import", "a.png", "--into", "game.tap", "--encoding", "darkest"},
+        {"import", "a.png", "--into", "game.tap", "--encoding"},
+        {"import", "a.png", "--into"},
+        {"import", "--into", "game.tap"},
+        {"import", "-", "--into", "-", "-o", "x.tap"},
+        {"import", "-", "--output-dir", "d"},
+        {"import", "a.png", "--into", "-", "--output-dir", "d"},
+        {"import", "a.png", "--list-cells=yes", "-o", "a.scr"},
+        {"import", "a.png", "--scale", "2", "-o", "a.scr"},
     };
     for (const auto& line : lines) {
         std::string shown;

@@ -29,7 +29,18 @@ from typing import Callable, NamedTuple
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
 
-from screen_reference import ATTRIBUTES, SCREEN_BYTES, bitmap_offset, correct_all_cells, correct_cell, expected_rows, first_difference, ink_count  # noqa: E402
+from screen_reference import (  # noqa: E402
+    ATTRIBUTES,
+    SCREEN_BYTES,
+    bitmap_offset,
+    colour,
+    correct_all_cells,
+    correct_cell,
+    expected_picture,
+    expected_rows,
+    first_difference,
+    ink_count,
+)
 from snapshot_files import (  # noqa: E402
     SNA48_SIZE,
     changed_banks,
@@ -65,7 +76,7 @@ PROGRAM = None  # the program under test, from the first argument
 CONVERT = "/usr/bin/convert"
 IDENTIFY = "/usr/bin/identify"
 OLD_TIME = 946684800  # 2000-01-01: inputs are dated back so that any write shows
-COMMANDS = ("info", "correct-all", "correct", "export", "extract", "insert")
+COMMANDS = ("info", "correct-all", "correct", "export", "extract", "insert", "import")
 
 
 def noise(seed, size=SCREEN_BYTES):
@@ -896,20 +907,22 @@ class ExtractInsertTest(CliTestCase):
 
 # Kinds with a signature decide first: a file that begins with one is that
 # kind or is refused, never taken for a kind known by its size or structure.
+# Pictures are read, and refused when they are not of a Spectrum's size.
+WRONG_SIZE = ": 256 x 192, a whole multiple of it, or either with a border, expected"
 FOREIGN = (
-    # file, bytes, the kind its refusal names
-    ("title.png", png_image(SCREEN_BYTES), "a PNG image"),
-    ("picture.png", png_image(20000), "a PNG image"),
-    ("title.gif", gif_image(SCREEN_BYTES), "a GIF image"),
-    ("bits.gif", gif_image(BITMAP_ONLY), "a GIF image"),
-    ("picture.gif", gif_image(1000), "a GIF image"),
-    ("title.gz", gzip_file(bytes(SCREEN_BYTES), SCREEN_BYTES), "a gzip-compressed file"),
-    ("bits.gz", gzip_file(bytes(SCREEN_BYTES), BITMAP_ONLY), "a gzip-compressed file"),
-    ("small.gz", gzip_file(bytes(SCREEN_BYTES), SNA48_SIZE), "a gzip-compressed file"),
-    ("game.tap.gz", gzip_file(KIND["game.tap"].original), "a gzip-compressed file"),
-    ("title.zip", zip_archive(SCREEN_BYTES), "a ZIP archive"),
-    ("title.wav", wav_recording(SCREEN_BYTES), "a RIFF file (a WAV recording or the like)"),
-    ("disk.scl", scl_image(noise(70)), "an SCL disk image"),
+    # file, bytes, the reason of its refusal
+    ("title.png", png_image(SCREEN_BYTES), f"a PNG picture of 16 x 16 pixels{WRONG_SIZE}"),
+    ("picture.png", png_image(20000), f"a PNG picture of 16 x 16 pixels{WRONG_SIZE}"),
+    ("title.gif", gif_image(SCREEN_BYTES), f"a GIF picture of 1 x 1 pixels{WRONG_SIZE}"),
+    ("bits.gif", gif_image(BITMAP_ONLY), f"a GIF picture of 1 x 1 pixels{WRONG_SIZE}"),
+    ("picture.gif", gif_image(1000), f"a GIF picture of 1 x 1 pixels{WRONG_SIZE}"),
+    ("title.gz", gzip_file(bytes(SCREEN_BYTES), SCREEN_BYTES), f"a gzip-compressed file, {NOT_A_KIND}"),
+    ("bits.gz", gzip_file(bytes(SCREEN_BYTES), BITMAP_ONLY), f"a gzip-compressed file, {NOT_A_KIND}"),
+    ("small.gz", gzip_file(bytes(SCREEN_BYTES), SNA48_SIZE), f"a gzip-compressed file, {NOT_A_KIND}"),
+    ("game.tap.gz", gzip_file(KIND["game.tap"].original), f"a gzip-compressed file, {NOT_A_KIND}"),
+    ("title.zip", zip_archive(SCREEN_BYTES), f"a ZIP archive, {NOT_A_KIND}"),
+    ("title.wav", wav_recording(SCREEN_BYTES), f"a RIFF file (a WAV recording or the like), {NOT_A_KIND}"),
+    ("disk.scl", scl_image(noise(70)), f"an SCL disk image, {NOT_A_KIND}"),
 )
 
 # Signatures over the start of noise: bytes of a raw screen's (or a bitmap's)
@@ -974,7 +987,7 @@ class FileKindTest(CliTestCase):
         self.assertIsNone(zipfile.ZipFile(self.path("title.zip")).testzip())
         with wave.open(self.path("title.wav")) as recording:
             self.assertEqual(recording.getnframes(), SCREEN_BYTES - 44)
-        expected = [f"inkswap-cli: {name}: {kind}, not a kind of file Inkswap reads" for name, _, kind in FOREIGN]
+        expected = [f"inkswap-cli: {name}: {reason}" for name, _, reason in FOREIGN]
         for args in (("info",), ("correct-all",), ("export", "--output-dir", "out")):
             with self.subTest(args=args):
                 os.makedirs(self.path("out"), exist_ok=True)
@@ -1344,6 +1357,13 @@ USAGE_ERRORS = (
     ("export", "-o", "out.png", "title.scr", "game.tap"),
     ("extract", "--all-screens", "-o", "out.scr", "game.tap"),
     ("insert", "title.scr", "-o", "out.tap", "game.tap", "title.scr"),
+    ("import", "title.png"),
+    ("import", "title.png", "--output-dir", ".", "--encoding", "keep"),
+    ("import", "title.png", "--encoding", "darkest", "--into", "game.tap"),
+    ("import", "title.png", "-o", "out.scr", "--screen", "2"),
+    ("import", "title.png", "title.png", "--into", "game.tap"),
+    ("import", "title.png", "--into", "game.tap", "--all-screens"),
+    ("import", "-", "--output-dir", "."),
 )
 
 
@@ -1379,7 +1399,7 @@ class CommandLineTest(CliTestCase):
         self.assertEqual(bare.stdout, b"")
         self.assertEqual(bare.stderr, run.stdout.decode())
         options = {"info": "--json", "correct-all": "--dry-run", "correct": "--dry-run", "export": "--scale",
-                   "extract": "--all-screens", "insert": "--screen"}
+                   "extract": "--all-screens", "insert": "--screen", "import": "--encoding"}
         usages = set()
         for command in COMMANDS:
             with self.subTest(command=command):
@@ -1479,6 +1499,544 @@ class CommandLineTest(CliTestCase):
                     self.assertTrue(shown.endswith("\r\033[K"), f"the progress line is not cleared: {shown!r}")
                 else:
                     self.assertEqual(shown, "")
+
+
+# Pictures: PNGs written here with zlib, GIFs and BMPs by ImageMagick, and
+# the tool's own exports; the screens they should make worked out here
+# from the screens the pictures show.
+
+def png_chunk(kind, data):
+    return len(data).to_bytes(4, "big") + kind + data + zlib.crc32(kind + data).to_bytes(4, "big")
+
+
+def png_file(width, height, pixels, alpha=False):
+    """A PNG of 8-bit RGB (or RGBA) pixels, rows from the top."""
+    stride = width * (4 if alpha else 3)
+    raw = b"".join(b"\x00" + pixels[y * stride:(y + 1) * stride] for y in range(height))
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 6 if alpha else 2, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", zlib.compress(raw)) +
+            png_chunk(b"IEND", b""))
+
+
+def in_palette(rgb, normal):
+    """The model's colours (normal 0x7F, bright 0xFF) in a palette of another normal intensity."""
+    return bytes(rgb).translate(bytes(normal if value == 127 else value for value in range(256)))
+
+
+def framed(rgb, scale=1, border=(0, 0), colour=b"\x00\x00\x00"):
+    """The 256 x 192 pixels at the scale, with a border of whole Spectrum
+    pixels (left and right, above and below) of one colour: the pixels,
+    the width and the height."""
+    across, down = border
+    width = (256 + 2 * across) * scale
+    side = colour * (across * scale)
+    rows = []
+    for y in range(192):
+        line = b"".join(rgb[at:at + 3] * scale for at in range(y * 768, (y + 1) * 768, 3))
+        rows += [side + line + side] * scale
+    edge = [colour * width] * (down * scale)
+    return b"".join(edge + rows + edge), width, (192 + 2 * down) * scale
+
+
+def tone(attribute, ink):
+    """The colour a cell's ink or paper shows: its number, plus 8 when bright; black is 0 either way."""
+    number = attribute & 7 if ink else (attribute >> 3) & 7
+    return number + 8 if number and attribute & 0x40 else number
+
+
+def cell_tones(screen, column, row):
+    """The colours the cell shows, with the pixels of each."""
+    attribute = screen[ATTRIBUTES + row * 32 + column]
+    inked = ink_count(screen, column, row)
+    shown = {}
+    for shade, count in ((tone(attribute, True), inked), (tone(attribute, False), 64 - inked)):
+        if count:
+            shown[shade] = shown.get(shade, 0) + count
+    return shown
+
+
+def decided(screen, column, row):
+    """Whether fewest ink decides the cell's encoding: two colours, not 32 pixels each."""
+    shown = cell_tones(screen, column, row)
+    return len(shown) == 2 and 32 not in shown.values()
+
+
+def tie_free(screen):
+    """The screen with one pixel changed in every cell of 32 ink pixels."""
+    changed = bytearray(screen)
+    for row in range(24):
+        for column in range(32):
+            if ink_count(changed, column, row) == 32:
+                changed[bitmap_offset(column, row, 0)] ^= 1
+    return bytes(changed)
+
+
+def cell_bytes(screen, column, row):
+    return bytes(screen[bitmap_offset(column, row, line)] for line in range(8)) + bytes([screen[ATTRIBUTES + row * 32 + column]])
+
+
+def fewest_ink(screen, replaced=bytes(SCREEN_BYTES)):
+    """The screen import makes with fewest ink of a picture of the screen
+    (tie_free) in place of replaced: the colour of fewer pixels is ink; a
+    cell of one colour is paper, ink the same, no pixel set; FLASH, and the
+    bright bit of an all-black cell, as replaced has them."""
+    made = bytearray(SCREEN_BYTES)
+    for row in range(24):
+        for column in range(32):
+            at = ATTRIBUTES + row * 32 + column
+            shown = cell_tones(screen, column, row)
+            ink = min(shown, key=shown.get)
+            paper = max(shown, key=shown.get)
+            inverted = len(shown) == 2 and tone(screen[at], True) != ink
+            for line in range(8):
+                offset = bitmap_offset(column, row, line)
+                made[offset] = 0 if len(shown) == 1 else screen[offset] ^ (0xFF if inverted else 0)
+            bright = any(shade > 7 for shade in shown) or (set(shown) == {0} and replaced[at] & 0x40)
+            made[at] = (replaced[at] & 0x80) | (0x40 if bright else 0) | (paper & 7) << 3 | (ink & 7)
+    return bytes(made)
+
+
+def import_line(picture, cells=0, recoloured=0, listed=""):
+    """The start of import's result line."""
+    return (f"{picture}: {cells:,} cell{'s' if cells != 1 else ''} approximated, "
+            f"{recoloured:,} pixel{'s' if recoloured != 1 else ''} recoloured{listed}")
+
+
+PICTURE_FIXED = "is a PNG picture, which is never written into: give -o or --output-dir"
+
+
+class PictureCase(CliTestCase):
+    def write_png(self, name, screen, scale=1, border=(0, 0), border_colour=0, normal=127):
+        """A picture of the screen, in a palette of that normal intensity."""
+        rgb = in_palette(expected_picture(screen), normal)
+        pixels, width, height = framed(rgb, scale, border, in_palette(colour(border_colour, False), normal))
+        return self.write(name, png_file(width, height, pixels))
+
+    def convert(self, name, screen, form):
+        """A picture of the screen written by ImageMagick (form: GIF, BMP3, ...)."""
+        self.write(name + ".rgb", expected_picture(screen))
+        subprocess.run([CONVERT, "-size", "256x192", "-depth", "8", "rgb:" + self.path(name + ".rgb"),
+                        f"{form}:{self.path(name)}"], check=True, timeout=60)
+        os.remove(self.path(name + ".rgb"))
+        os.utime(self.path(name), (OLD_TIME, OLD_TIME))
+
+    def assertPictureUntouched(self, name, data):
+        self.assertEqual(self.read(name), data, name)
+        self.assertEqual(os.stat(self.path(name)).st_mtime, OLD_TIME, f"{name} written again")
+
+
+class PictureOpenTest(PictureCase):
+    def test_every_command_reads_a_picture_as_a_new_screen(self):
+        # An emulator's screenshot: palette 0xC0, a blue border around it.
+        screen = tie_free(noise(110))
+        made = fewest_ink(screen)
+        shot = self.read(self.write_png("shot.png", screen, border=(32, 24), border_colour=1, normal=0xC0))
+        self.put(KIND["title.scr"], KIND["game.tap"])
+        facts = "PNG, 320 x 240 pixels, scale 1, border 32 x 24 blue, palette 0xC0, 0 cells approximated"
+        screen_line = f"  screen 1: 0 flashing cells, {cells_to_correct(made)} cells to correct"
+        run = self.cli("info", "shot.png")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [f"shot.png: picture ({facts}), 1 screen", screen_line])
+        run = self.cli("info", "--json", "shot.png")
+        self.assertSucceeded(run)
+        self.assertEqual(json.loads(run.stdout)["files"], [{
+            "file": "shot.png", "kind": "picture", "machine": None, "damage": None,
+            "picture": {"format": "PNG", "width": 320, "height": 240, "scale": 1,
+                        "border": {"width": 32, "height": 24, "colour": "blue"}, "palette": "0xC0",
+                        "recolouredPixels": 0, "approximatedCells": 0},
+            "screens": [{"number": 1, "name": None, "bank": None, "display": None, "custom": False, "checksumWrong": False,
+                         "flashingCells": 0, "cellsToCorrect": cells_to_correct(made)}]}])
+        # extract and export as from any screen: the screen, and its picture.
+        run = self.cli("extract", "shot.png")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["shot.png: screen 1 -> shot.scr"])
+        self.assertEqual(self.read("shot.scr"), made)
+        run = self.cli("export", "--scale", "2", "-o", "again.png", "shot.png")
+        self.assertSucceeded(run)
+        self.assertPicture(rgb(self.path("again.png")), made, "colour", False, 2)
+        # The picture is never written into, nor replaced by its own export.
+        for args in (("correct-all",), ("correct-all", "--dry-run"), ("correct-all", "--force"), ("correct", "1,1"),
+                     ("insert", "title.scr")):
+            with self.subTest(args=args):
+                run = self.cli(*args, "shot.png")
+                self.assertRan(run, 1)
+                self.assertEqual(run.errors, [f"inkswap-cli: shot.png: {PICTURE_FIXED}, or use import"])
+                self.assertEqual(run.stdout, b"")
+        for args in (("export",), ("export", "--force")):
+            run = self.cli(*args, "shot.png")
+            self.assertRan(run, 1)
+            self.assertEqual(run.errors, ["inkswap-cli: shot.png: shot.png is the file it is made from: give another output"])
+        self.assertPictureUntouched("shot.png", shot)
+        # To new files its screen goes as a plain screen file, named after it.
+        os.mkdir(self.path("out"))
+        run = self.cli("correct", "1,1", "-o", "fixed.scr", "shot.png")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["shot.png: screen 1: 1 cell corrected"])
+        self.assertEqual(self.read("fixed.scr"), cells_corrected(made, [(1, 1)]))
+        run = self.cli("insert", "title.scr", "--output-dir", "out", "shot.png")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["shot.png: screen 1: screen put in"])
+        self.assertEqual(self.listing("out"), ["shot.scr"])
+        self.assertEqual(self.read("out/shot.scr"), KIND["title.scr"].screens[0])
+        # A picture's screen put into a tape.
+        run = self.cli("insert", "shot.png", "game.tap")
+        self.assertSucceeded(run)
+        self.assertHolds(KIND["game.tap"], "game.tap", [made, KIND["game.tap"].screens[1]], {0})
+        self.assertPictureUntouched("shot.png", shot)
+
+    def test_a_picture_from_standard_input(self):
+        screen = tie_free(noise(111))
+        made = fewest_ink(screen)
+        picture = self.read(self.write_png("title.png", screen, scale=2))
+        os.remove(self.path("title.png"))
+        run = self.cli("info", "-", stdin=picture)
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines[0], "-: picture (PNG, 512 x 384 pixels, scale 2, no border, palette Inkswap, "
+                                       "0 cells approximated), 1 screen")
+        run = self.cli("extract", "-", stdin=picture)
+        self.assertSucceeded(run)
+        self.assertEqual(run.stdout, made)
+        run = self.cli("correct", "2,2", "-", stdin=picture)
+        self.assertSucceeded(run)
+        self.assertEqual(run.stdout, cells_corrected(made, [(2, 2)]))
+        run = self.cli("import", "-", "-o", "new.scr", stdin=picture)
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [import_line("-") + " -> new.scr"])
+        self.assertEqual(self.read("new.scr"), made)
+        run = self.cli("import", "-", "-o", "-", stdin=picture)
+        self.assertSucceeded(run)
+        self.assertEqual(run.stdout, made)
+        # A file from standard input, the picture put in, to standard output.
+        tap = KIND["game.tap"]
+        self.write("title.png", picture)
+        run = self.cli("import", "title.png", "--into", "-", "--screen", "2", stdin=tap.original)
+        self.assertSucceeded(run)
+        self.assertEqual(run.stdout, tap.build([tap.screens[0], fewest_ink(screen, tap.screens[1])], {1}))
+        self.assertEqual(self.listing(), ["new.scr", "title.png"])
+
+    def test_gif_and_bmp_pictures_written_by_imagemagick(self):
+        screen = tie_free(without_flash(noise(112)))
+        for name, form in (("title.gif", "GIF"), ("title.bmp", "BMP3"), ("deep.bmp", "BMP"), ("title.png", "PNG24")):
+            with self.subTest(picture=name):
+                self.convert(name, screen, form)
+                run = self.cli("extract", "-o", "-", name)
+                self.assertSucceeded(run)
+                self.assertEqual(run.stdout, fewest_ink(screen))
+                run = self.cli("info", name)
+                self.assertSucceeded(run)
+                kind = name.rsplit(".")[1].upper()
+                self.assertEqual(run.lines[0], f"{name}: picture ({kind}, 256 x 192 pixels, scale 1, no border, "
+                                               "palette Inkswap, 0 cells approximated), 1 screen")
+
+
+class PictureImportTest(PictureCase):
+    def test_exported_screens_of_every_kind_come_back_exactly_with_keep(self):
+        names = self.put(*KINDS)
+        forms = [("png", scale) for scale in range(1, 9)] + [("gif", 1), ("gif", 2)]
+        for form, scale in forms:
+            folder = f"{form}{scale}"
+            os.mkdir(self.path(folder))
+            run = self.cli("export", "--all-screens", "--format", form, "--scale", str(scale), "--output-dir", folder, *names)
+            self.assertSucceeded(run)
+        for kind in KINDS:
+            for index, screen in enumerate(kind.screens):
+                # And pictures of the screen as emulators save them: a border, their palette.
+                bordered = [self.write_png(f"{kind.file}{index}.png", screen, border=(48, 52), border_colour=2, normal=0xD7),
+                            self.write_png(f"{kind.file}{index}x2.png", screen, 2, (32, 24), 7, 0xCD)]
+                pictures = [self.path(f"{form}{scale}/{kind.output(index, form)}") for form, scale in forms] + bordered
+                for picture in pictures:
+                    with self.subTest(file=kind.file, screen=index + 1, picture=os.path.relpath(picture, self.folder)):
+                        run = self.cli("import", "--encoding", "keep", "--into", kind.file, "--screen", str(index + 1),
+                                       "-o", "copy", picture)
+                        self.assertSucceeded(run)
+                        self.assertEqual(run.lines, [import_line(picture) + f" -> {kind.file}: screen {index + 1}: screen unchanged"])
+                        self.assertEqual(self.read("copy"), kind.original)
+                        os.remove(self.path("copy"))
+                # In place nothing is written.
+                run = self.cli("import", "--encoding", "keep", "--into", kind.file, "--screen", str(index + 1), pictures[0])
+                self.assertSucceeded(run)
+                self.assertUntouched(kind)
+
+    def test_fewest_ink_is_correct_alls_encoding_where_that_rule_decides(self):
+        screen = noise(120)
+        self.write("noise.scr", screen)
+        self.assertSucceeded(self.cli("correct-all", "-o", "fixed.scr", "noise.scr"))
+        self.assertSucceeded(self.cli("export", "--scale", "3", "noise.scr"))
+        self.assertSucceeded(self.cli("export", "--format", "gif", "noise.scr"))
+        os.mkdir(self.path("out"))
+        self.assertSucceeded(self.cli("import", "--output-dir", "out", "noise.png"))
+        self.assertSucceeded(self.cli("import", "-o", "flash.scr", "noise.gif"))
+        fixed, from_png, from_gif = self.read("fixed.scr"), self.read("out/noise.scr"), self.read("flash.scr")
+        self.assertEqual(expected_picture(from_png), expected_picture(screen), "the picture shown")
+        self.assertEqual(expected_picture(from_gif), expected_picture(screen), "the picture shown")
+        cells = [(column, row) for row in range(24) for column in range(32) if decided(screen, column, row)]
+        self.assertGreater(len(cells), 500)
+        for column, row in cells:
+            expected = cell_bytes(fixed, column, row)
+            # A PNG shows no FLASH; a GIF's second frame does.
+            self.assertEqual(cell_bytes(from_png, column, row), expected[:8] + bytes([expected[8] & 0x7F]), (column, row))
+            self.assertEqual(cell_bytes(from_gif, column, row), expected, (column, row))
+
+    def test_each_encoding_chooses_ink_and_paper(self):
+        look = bytearray(SCREEN_BYTES)  # black but for three cells
+        look[ATTRIBUTES + 0] = 0x39  # 10 blue ink pixels on white
+        look[bitmap_offset(0, 0, 0)], look[bitmap_offset(0, 0, 1)] = 0xFF, 0xC0
+        look[ATTRIBUTES + 1] = 0x6A  # 50 bright red ink pixels on bright cyan
+        for line in range(8):
+            look[bitmap_offset(1, 0, line)] = 0xFF if line < 6 else 0x07
+        replaced = bytearray(SCREEN_BYTES)
+        replaced[ATTRIBUTES + 0] = 0x0F  # white ink on blue, other pixels
+        replaced[bitmap_offset(0, 0, 7)] = 0x0F
+        for line in range(8):  # the same look encoded the same way, flashing
+            replaced[bitmap_offset(1, 0, line)] = look[bitmap_offset(1, 0, line)]
+        replaced[ATTRIBUTES + 1] = 0xEA
+        replaced[ATTRIBUTES + 2] = 0xC0  # black and bright, flashing, with pixels set
+        replaced[bitmap_offset(2, 0, 3)] = 0x5A
+        self.write("look.png", png_file(256, 192, expected_picture(bytes(look))))
+        self.write("replaced.scr", bytes(replaced))
+
+        def cells(*shown):
+            """A screen of nothing but the first three cells of row 0, each as eight pixel bytes and an attribute."""
+            screen = bytearray(SCREEN_BYTES)
+            for column, (lines, attribute) in enumerate(shown):
+                for line, bits in enumerate(lines):
+                    screen[bitmap_offset(column, 0, line)] = bits
+                screen[ATTRIBUTES + column] = attribute
+            return bytes(screen)
+        blue = [0xFF, 0xC0, 0, 0, 0, 0, 0, 0]
+        white = [255 - bits for bits in blue]
+        red = [0xFF] * 6 + [0x07] * 2
+        cyan = [255 - bits for bits in red]
+        blank = [0] * 8
+        expected = {
+            # encoding: put into replaced, then as a new screen
+            "fewest-ink": (cells((blue, 0x39), (cyan, 0xD5), (blank, 0xC0)), cells((blue, 0x39), (cyan, 0x55), (blank, 0))),
+            "darker-paper": (cells((white, 0x0F), (cyan, 0xD5), (blank, 0xC0)), cells((white, 0x0F), (cyan, 0x55), (blank, 0))),
+            "keep": (cells((white, 0x0F), (red, 0xEA), ([0, 0, 0, 0x5A, 0, 0, 0, 0], 0xC0)), None),
+        }
+        for encoding, (into, new) in expected.items():
+            with self.subTest(encoding=encoding):
+                run = self.cli("import", "--encoding", encoding, "--into", "replaced.scr", "-o", f"{encoding}.scr", "look.png")
+                self.assertSucceeded(run)
+                self.assertEqual(run.lines, [import_line("look.png") + " -> replaced.scr: screen 1: screen put in"])
+                self.assertEqual(self.read(f"{encoding}.scr"), into)
+                if new:
+                    run = self.cli("import", "--encoding", encoding, "-o", f"new {encoding}.scr", "look.png")
+                    self.assertSucceeded(run)
+                    self.assertEqual(self.read(f"new {encoding}.scr"), new)
+        self.assertEqual(self.read("replaced.scr"), bytes(replaced))
+
+    def test_into_the_second_screen_of_a_tape(self):
+        tap = KIND["game.tap"]
+        self.put(tap)
+        screen = tie_free(noise(121))
+        self.write_png("title.png", screen, scale=4)
+        run = self.cli("import", "title.png", "--into", "game.tap", "--screen", "2", "--dry-run")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [import_line("title.png") + " -> game.tap: screen 2: screen would be put in, "
+                                     "checksum would be mended"])
+        self.assertUntouched(tap)
+        run = self.cli("import", "title.png", "--into", "game.tap", "--screen", "2")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [import_line("title.png") + " -> game.tap: screen 2: screen put in, checksum mended"])
+        expected = fewest_ink(screen, tap.screens[1])
+        self.assertHolds(tap, "game.tap", [tap.screens[0], expected], {1})
+        # Only the block's data and its checksum changed.
+        before, after = tap.original, self.read("game.tap")
+        data = len(before) - 1 - SCREEN_BYTES  # the last block's data, then its checksum
+        self.assertEqual(after[:data], before[:data])
+        self.assertEqual(after[data:-1], expected)
+        listed = subprocess.run(["tzxlist", self.path("game.tap")], capture_output=True, text=True, timeout=60)
+        self.assertEqual(listed.returncode, 0, listed.stderr)
+        self.assertEqual(re.findall(r"Checksum: 0x[0-9a-f]{2} \((\w+)\)", listed.stdout), ["PASS"] * 6)
+        # Into the first, a new file from it.
+        run = self.cli("import", "title.png", "--into", "game.tap", "-o", "new.tap")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [import_line("title.png") + " -> game.tap: screen 1: screen put in"])
+        self.assertEqual(self.read("new.tap"), tap.build([fewest_ink(screen, tap.screens[0]), expected], {1}))
+        self.assertEqual(self.read("game.tap"), after)
+
+    def test_approximated_cells_are_counted_and_listed(self):
+        pixels = bytearray(expected_picture(bytes(ATTRIBUTES) + bytes([0x38]) * 768))  # white paper
+
+        def paint(x, y, rgb_value):
+            pixels[(y * 256 + x) * 3:(y * 256 + x) * 3 + 3] = bytes(rgb_value)
+        for x, y, value in ((24, 32, (127, 0, 0)), (25, 32, (127, 0, 0)), (26, 33, (127, 0, 0)),
+                            (30, 39, (0, 127, 0)), (31, 39, (0, 127, 0)),  # cell 3,4: three colours
+                            (255, 191, (255, 0, 0)),  # cell 31,23: bright red on white
+                            (80, 80, (48, 48, 48)), (81, 80, (48, 48, 48)), (80, 81, (48, 48, 48)),
+                            (87, 87, (48, 48, 48))):  # cell 10,10: nearest black, four pixels
+            paint(x, y, value)
+        for x in range(8):
+            for y in range(8):  # cell 0,0: black and bright white
+                paint(x, y, (255, 255, 255) if x == y else (0, 0, 0))
+        self.write("clash.png", png_file(256, 192, bytes(pixels)))
+        os.mkdir(self.path("out"))
+        run = self.cli("import", "--list-cells", "--output-dir", "out", "clash.png")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [import_line("clash.png", 2, 4, ": 3,4 31,23") + " -> out/clash.scr"])
+        run = self.cli("import", "--force", "--output-dir", "out", "clash.png")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [import_line("clash.png", 2, 4) + " -> out/clash.scr"])
+        run = self.cli("info", "clash.png")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines[0], "clash.png: picture (PNG, 256 x 192 pixels, scale 1, no border, 4 pixels recoloured, "
+                                       "2 cells approximated), 1 screen")
+        # The exact cells are as the picture shows them.
+        made = self.read("out/clash.scr")
+        self.assertEqual(cell_bytes(made, 0, 0), bytes(0x80 >> line for line in range(8)) + bytes([0x47]))
+        self.assertEqual(cell_bytes(made, 10, 10), bytes([0xC0, 0x80, 0, 0, 0, 0, 0, 0x01, 0x38]))
+        self.assertEqual(cell_bytes(made, 5, 5), bytes(8) + bytes([0x3F]))
+
+    def test_a_batch_goes_on_past_a_failed_picture(self):
+        first, second = tie_free(noise(122)), tie_free(without_flash(noise(123)))
+        self.write_png("a.png", first, scale=3)
+        self.convert("b.gif", second, "GIF")
+        self.write("c.png", self.read("a.png")[:-100])
+        self.put(KIND["title.scr"])
+        os.mkdir(self.path("out"))
+        self.write("out/d.scr", b"old screen")
+        self.write("d.png", self.read("a.png"))
+        run = self.cli("import", "--output-dir", "out", "a.png", "c.png", "b.gif", "title.scr", "missing.png", "d.png")
+        self.assertRan(run, 1)
+        self.assertEqual(run.lines, [import_line("a.png") + " -> out/a.scr", import_line("b.gif") + " -> out/b.scr"])
+        self.assertEqual(len(run.errors), 4, run.stderr)
+        self.assertTrue(run.errors[0].startswith("inkswap-cli: c.png: a PNG picture that cannot be decoded: "), run.errors[0])
+        self.assertEqual(run.errors[1:], [
+            "inkswap-cli: title.scr: not a picture: PNG, GIF and BMP pictures are imported",
+            f"inkswap-cli: missing.png: {UNREADABLE}",
+            "inkswap-cli: d.png: out/d.scr exists (use --force to replace it)",
+        ])
+        self.assertEqual(self.listing("out"), ["a.scr", "b.scr", "d.scr"])
+        self.assertEqual(self.read("out/a.scr"), fewest_ink(first))
+        self.assertEqual(self.read("out/b.scr"), fewest_ink(second))
+        self.assertEqual(self.read("out/d.scr"), b"old screen")
+        run = self.cli("import", "--force", "--dry-run", "--output-dir", "out", "d.png")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [import_line("d.png") + " -> out/d.scr (dry run)"])
+        self.assertEqual(self.read("out/d.scr"), b"old screen")
+        run = self.cli("import", "--force", "--output-dir", "out", "d.png")
+        self.assertSucceeded(run)
+        self.assertEqual(self.read("out/d.scr"), fewest_ink(first))
+        # Many pictures in one call, in groups: every one in order.
+        names = []
+        for index in range(150):
+            names.append(f"many/{index:03d}.png")
+            self.write(names[-1], self.read("a.png") if index % 2 else self.read("b.gif"))
+        os.mkdir(self.path("many out"))
+        run = self.cli("import", "--output-dir", "many out", *names)
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [import_line(name) + f" -> many out/{name[5:8]}.scr" for name in names])
+        for index, name in enumerate(names):
+            self.assertEqual(self.read(f"many out/{index:03d}.scr"), fewest_ink(first if index % 2 else second), name)
+
+    def test_where_a_picture_cannot_go(self):
+        screen = tie_free(noise(124))
+        self.write_png("title.png", screen)
+        shot = self.read(self.write_png("shot.png", noise(125)))
+        bitmap = noise(126, BITMAP_ONLY)
+        self.write("bits.scr", bitmap)
+        cut = DAMAGED[0]
+        self.write(cut.file, cut.original)
+        self.put(KIND["game.tap"])
+        cases = (
+            ("bits.scr", (), NO_ATTRIBUTES),
+            ("cut.tap", (), damaged_in_place(cut.damage(cut.original))),
+            ("shot.png", (), PICTURE_FIXED),
+            ("shot.png", ("--dry-run",), PICTURE_FIXED),
+            ("game.tap", ("--screen", "3"), "has no screen 3"),
+        )
+        for into, options, reason in cases:
+            with self.subTest(into=into, options=options):
+                run = self.cli("import", "title.png", "--into", into, *options)
+                self.assertRan(run, 1)
+                self.assertEqual(run.errors, [f"inkswap-cli: {into}: {reason}"])
+                self.assertEqual(run.stdout, b"")
+        self.assertEqual(self.read("bits.scr"), bitmap)
+        self.assertEqual(self.read("cut.tap"), cut.original)
+        self.assertPictureUntouched("shot.png", shot)
+        self.assertUntouched(KIND["game.tap"])
+        # A damaged file with --force, or to a new file; a picture's screen to a new file.
+        run = self.cli("import", "title.png", "--into", "cut.tap", "--force")
+        self.assertSucceeded(run)
+        self.assertEqual(self.read("cut.tap"), cut.build([fewest_ink(screen, cut.screens[0])]))
+        run = self.cli("import", "title.png", "--into", "shot.png", "-o", "shot.scr")
+        self.assertSucceeded(run)
+        self.assertEqual(self.read("shot.scr"), fewest_ink(screen, self.cli("extract", "-o", "-", "shot.png").stdout))
+        self.assertPictureUntouched("shot.png", shot)
+
+
+def gif_without_frames():
+    """A GIF of 256 x 192 with a colour table and no image."""
+    return b"GIF89a" + (256).to_bytes(2, "little") + (192).to_bytes(2, "little") + bytes([0x80, 0, 0]) + bytes(6) + b"\x3b"
+
+
+def png_claiming(width, height):
+    """A PNG whose header claims the size, with one row of data."""
+    header = width.to_bytes(4, "big") + height.to_bytes(4, "big") + bytes([8, 2, 0, 0, 0])
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", header) + png_chunk(b"IDAT", zlib.compress(bytes(1 + 3 * min(width, 1000)))) +
+            png_chunk(b"IEND", b""))
+
+
+def bmp_claiming(width, height):
+    """A 24-bit BMP whose header claims the size, with a few bytes of pixels."""
+    info = (40).to_bytes(4, "little") + width.to_bytes(4, "little") + height.to_bytes(4, "little")
+    info += (1).to_bytes(2, "little") + (24).to_bytes(2, "little") + bytes(24)
+    size = 14 + len(info) + 16
+    return b"BM" + size.to_bytes(4, "little") + bytes(4) + (54).to_bytes(4, "little") + info + bytes(16)
+
+
+class PictureRefusalTest(PictureCase):
+    def test_bad_pictures_are_refused_with_the_reason_and_nothing_changes(self):
+        black = bytes(3 * 256 * 192)
+        seethrough = bytearray(b"\x00\x00\x00\xff" * (256 * 192))
+        seethrough[4 * 1000 + 3] = 0x80
+        blocks = bytearray(framed(black, 2)[0])
+        blocks[3 * (512 * 10 + 21)] = 127  # one pixel of a 2 x 2 block red
+        border = bytearray(framed(black, 1, (32, 24), b"\x00\x00\x7f")[0])
+        border[0:3] = b"\x7f\x00\x00"  # the border's corner red
+        self.put(KIND["title.scr"])
+        exported = self.cli("export", "-o", "-", "title.scr").stdout
+        too_large = "larger than 8,192 x 8,192 pixels"
+        cases = (
+            ("odd.png", png_file(301, 200, bytes(3 * 301 * 200)), f"a PNG picture of 301 x 200 pixels{WRONG_SIZE}"),
+            ("small.png", png_file(200, 100, bytes(3 * 200 * 100)), f"a PNG picture of 200 x 100 pixels{WRONG_SIZE}"),
+            ("seethrough.png", png_file(256, 192, bytes(seethrough), alpha=True), "a PNG picture with pixels that are not opaque"),
+            ("blocks.png", png_file(512, 384, bytes(blocks)),
+             "a PNG picture of 512 x 384 pixels whose pixels are not whole 2 x 2 blocks at the scale its size reads as"),
+            ("border.png", png_file(320, 240, bytes(border)), "a PNG picture of 320 x 240 pixels whose border is not of one colour"),
+            ("cut.png", exported[:len(exported) // 2], "a PNG picture that cannot be decoded: "),
+            ("empty.gif", gif_without_frames(), "a GIF picture with no frame"),
+            ("wide.png", png_claiming(9000, 1), f"a PNG picture {too_large}"),
+            ("bomb.png", png_claiming(100000, 100000), f"a PNG picture {too_large}"),
+            ("bomb.bmp", bmp_claiming(10000, 10000), f"a BMP picture {too_large}"),
+        )
+        for name, data, _ in cases:
+            self.write(name, data)
+        names = [name for name, _, _ in cases]
+        os.mkdir(self.path("out"))
+        commands = (("info",), ("info", "--json"), ("correct-all",), ("export", "--output-dir", "out"),
+                    ("extract", "--output-dir", "out"), ("import", "--output-dir", "out"))
+        for args in commands:
+            with self.subTest(args=args):
+                run = self.cli(*args, *names)
+                self.assertRan(run, 1)
+                self.assertEqual(len(run.errors), len(cases), run.stderr)
+                for error, (name, _, reason) in zip(run.errors, cases):
+                    self.assertTrue(error.startswith(f"inkswap-cli: {name}: {reason}"), error)
+                    if not reason.endswith(": "):
+                        self.assertEqual(error, f"inkswap-cli: {name}: {reason}")
+                self.assertEqual(run.stdout, b"" if args != ("info", "--json") else b'{"files": []}\n')
+        for name, _, reason in cases:
+            with self.subTest(into=name):
+                run = self.cli("import", name, "--into", "title.scr")
+                self.assertRan(run, 1)
+                self.assertEqual(len(run.errors), 1)
+                self.assertTrue(run.errors[0].startswith(f"inkswap-cli: {name}: {reason}"), run.errors[0])
+        self.assertEqual(self.listing("out"), [])
+        for name, data, _ in cases:
+            self.assertPictureUntouched(name, data)
+        self.assertUntouched(KIND["title.scr"])
 
 
 def drain(master):
