@@ -113,16 +113,15 @@ def tone(number, bright):
     return 0 if number == 0 else number + (8 if bright else 0)
 
 
-def cell_tones(screen, column, row, swapped=False):
-    """The 64 tones a cell shows, row by row."""
+def cell_tones(screen, column, row):
+    """The 64 tones a cell shows in its plain phase, row by row."""
     attribute = screen[ATTRIBUTES + row * 32 + column]
-    flipped = swapped and attribute & 0x80
     bright = attribute & 0x40
     tones = []
     for line in range(8):
         bits = screen[bitmap_offset(column, row, line)]
         for bit in range(8):
-            ink = bool(bits & (0x80 >> bit)) != bool(flipped)
+            ink = bits & (0x80 >> bit)
             tones.append(tone(attribute & 7 if ink else (attribute >> 3) & 7, bright))
     return tones
 
@@ -651,15 +650,12 @@ class FuseTest(ConformanceCase):
     @classmethod
     def setUpClass(cls):
         cls.runs = tempfile.mkdtemp(prefix="inkswap-fuse-")
+        cls.addClassCleanup(shutil.rmtree, cls.runs, True)
         scene, sweep = generated("scene"), generated("sweep")
         cls.showings = []
         for index, (screen, border) in enumerate(((noise(400), 2), (scene, 1), (sweep, 5), (noise(401), 0))):
             frames = fuse_frames(os.path.join(cls.runs, str(index)), screen, border)
             cls.showings.append(cls.phases_shown(screen, border, frames))
-
-    @classmethod
-    def tearDownClass(cls):
-        shutil.rmtree(cls.runs, ignore_errors=True)
 
     @staticmethod
     def phases_shown(screen, border, frames):
