@@ -150,6 +150,12 @@ bool PutControl(GifFileType* file, const GifImage& image) {
 
 bool PutImage(GifFileType* file, const GifImage& image) {
     ColorMapObject* map = image.LocalMap.empty() ? nullptr : MakeMap(image.LocalMap);
+    // giflib 5.2 drops the last image's local map unfreed when the next
+    // image has none.
+    if (map == nullptr && file->Image.ColorMap != nullptr) {
+        GifFreeMapObject(file->Image.ColorMap);
+        file->Image.ColorMap = nullptr;
+    }
     const bool described =
         PutControl(file, image) && EGifPutImageDesc(file, image.Left, image.Top, image.Width,
                                                     image.Height, image.Interlaced, map) == GIF_OK;

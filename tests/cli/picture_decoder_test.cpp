@@ -450,6 +450,14 @@ TEST(GifReader, HandMadePicturesReadAsBrowsersShowThem) {
         ASSERT_EQ(decoded.Picture.Frames.size(), 1u);
         EXPECT_TRUE(SameFrame(decoded.Picture.Frames[0], 2, 1, {0, Rgba(0, 0, 0)}));
     }
+    // A frame of no pixels draws nothing; its data is passed over.
+    const Decoded empty =
+        Decode(PictureKind::Gif,
+               Joined({GifHeader(2, 1), GifImageOf(0, 0, 1), GifImageOf(1, 1, 1), trailer}));
+    ASSERT_TRUE(empty.Read) << empty.Reason;
+    ASSERT_EQ(empty.Picture.Frames.size(), 2u);
+    EXPECT_TRUE(SameFrame(empty.Picture.Frames[0], 2, 1, {0, 0}));
+    EXPECT_TRUE(SameFrame(empty.Picture.Frames[1], 2, 1, {0, Rgba(0, 0, 0)}));
     // The third frame's index lies outside the map: decoded, it would be
     // refused; only the first two frames are.
     const Decoded two =
