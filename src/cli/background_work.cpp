@@ -6,12 +6,15 @@
 
 namespace inkswap::cli {
 
-void BackgroundWork::Start(std::size_t count, std::function<void(std::size_t)> job) {
+void BackgroundWork::Start(std::size_t count, std::function<void(std::size_t)> job,
+                           std::size_t threads) {
     Wait();
     auto next = std::make_shared<std::atomic<std::size_t>>(0);
     auto shared = std::make_shared<std::function<void(std::size_t)>>(std::move(job));
-    const std::size_t threads =
-        std::min<std::size_t>(std::max(1u, std::thread::hardware_concurrency()), count);
+    if (threads == 0) {
+        threads = std::max(1u, std::thread::hardware_concurrency());
+    }
+    threads = std::min(threads, count);
     for (std::size_t i = 0; i < threads; ++i) {
         workers_.emplace_back([count, next, shared] {
             for (std::size_t at = (*next)++; at < count; at = (*next)++) {

@@ -18,9 +18,10 @@ public:
     BackgroundWork& operator=(const BackgroundWork&) = delete;
 
     // Starts doing job(0) .. job(count - 1) (after waiting for any work
-    // started before); what the jobs touch must stay untouched until Wait
-    // returns.
-    void Start(std::size_t count, std::function<void(std::size_t)> job);
+    // started before) on a thread a core, or on as many threads as given
+    // (jobs that mostly wait, for a disk); what the jobs touch must stay
+    // untouched until Wait returns.
+    void Start(std::size_t count, std::function<void(std::size_t)> job, std::size_t threads = 0);
     // Waits until every job started is done.
     void Wait();
 

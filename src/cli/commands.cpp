@@ -469,49 +469,74 @@ bool NewScreenOutput(const Invocation& run, const std::string& name, std::string
     return true;
 }
 
-// Writes a new screen made of the picture; false, with the reason, when
-// it cannot be.
-bool WriteNewScreen(Batch& batch, const std::string& name, const ImportJob& job,
-                    std::string& reason) {
+// Where a group's new screen goes, and why it does not.
+struct NewScreen {
+    std::string Output;
+    std::string Reason;    // empty: made and written
+    bool Reserved = false; // its output file is this run's, to be written
+};
+
+// Writing a new screen mostly waits for the disk (the file and its folder
+// made to reach it): a group's are written on more threads than cores.
+constexpr std::size_t WritingThreads = 8;
+
+// Writes a group's new screens, many at once, and reports each in the
+// files' order.
+void WriteNewScreens(Batch& batch, const ImportGroup& group, BackgroundWork& writers) {
     const Invocation& run = batch.Run;
-    std::string output;
-    if (!job.Reason.empty()) {
-        reason = job.Reason;
-        return false;
+    std::vector<NewScreen> screens(group.Count);
+    for (std::size_t i = 0; i < group.Count; ++i) {
+        NewScreen& screen = screens[i];
+        screen.Reason = group.Jobs[i].Reason;
+        if (screen.Reason.empty() &&
+            NewScreenOutput(run, run.Files[group.First + i], screen.Output, screen.Reason) &&
+            !run.DryRun && screen.Output != StandardStream) {
+            screen.Reserved = batch.Written.Reserve(screen.Output, screen.Reason);
+        }
     }
-    if (!NewScreenOutput(run, name, output, reason)) {
-        return false;
+    writers.Start(
+        group.Count,
+        [&](std::size_t i) {
+            if (screens[i].Reserved) {
+                Outputs::WriteReserved(screens[i].Output, group.Jobs[i].Import.Screen,
+                                       screens[i].Reason);
+            }
+        },
+        WritingThreads);
+    writers.Wait();
+    for (std::size_t i = 0; i < group.Count; ++i) {
+        const std::string& name = run.Files[group.First + i];
+        NewScreen& screen = screens[i];
+        const bool standard = !run.DryRun && screen.Output == StandardStream;
+        if (screen.Reason.empty() && standard) {
+            batch.Written.Write(screen.Output, group.Jobs[i].Import.Screen, screen.Reason);
+        }
+        if (!screen.Reason.empty()) {
+            if (screen.Reserved) {
+                batch.Written.Release(screen.Output);
+            }
+            batch.Out.Failure(name, screen.Reason);
+        } else if (!standard) {
+            batch.Out.Result(ImportSummary(name, group.Jobs[i].Import, run.ListCells) + " -> " +
+                             screen.Output + (run.DryRun ? " (dry run)" : ""));
+        }
     }
-    if (!run.DryRun && !batch.Written.Write(output, job.Import.Screen, reason)) {
-        return false;
-    }
-    if (run.DryRun || output != StandardStream) {
-        batch.Out.Result(ImportSummary(name, job.Import, run.ListCells) + " -> " + output +
-                         (run.DryRun ? " (dry run)" : ""));
-    }
-    return true;
 }
 
 // import to new screens: a group's pictures are decoded and imported in
-// the background.
+// the background while the group before is written and the group after
+// read.
 void ImportScreens(Batch& batch) {
     const Invocation& run = batch.Run;
     PictureImporter importer(run.Encoding);
+    BackgroundWork writers;
     const auto read = [&](ImportGroup& group, std::size_t first) {
         ReadImportGroup(batch, group, first);
         importer.Start(group.Jobs);
     };
-    const auto write = [&](const ImportGroup& group) {
-        for (std::size_t i = 0; i < group.Count; ++i) {
-            const std::string& name = run.Files[group.First + i];
-            std::string reason;
-            if (!WriteNewScreen(batch, name, group.Jobs[i], reason)) {
-                batch.Out.Failure(name, reason);
-            }
-        }
-    };
     InGroups<ImportGroup>(
-        run.Files.size(), read, [&] { importer.Wait(); }, write);
+        run.Files.size(), read, [&] { importer.Wait(); },
+        [&](const ImportGroup& group) { WriteNewScreens(batch, group, writers); });
 }
 
 // import --into: the picture read and checked once, then made into the

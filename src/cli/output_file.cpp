@@ -45,6 +45,17 @@ bool Outputs::Write(const std::string& name, std::span<const std::uint8_t> bytes
     if (name == StandardStream) {
         return WriteStandardOutput(bytes, reason);
     }
+    if (!Reserve(name, reason)) {
+        return false;
+    }
+    if (!Replace(name, bytes, reason)) {
+        Release(name);
+        return false;
+    }
+    return true;
+}
+
+bool Outputs::Reserve(const std::string& name, std::string& reason) {
     if (written_.count(name) != 0) {
         reason = name + " would replace an output of this run";
         return false;
@@ -58,11 +69,13 @@ bool Outputs::Write(const std::string& name, std::span<const std::uint8_t> bytes
         reason = name + " exists (use --force to replace it)";
         return false;
     }
-    if (!Replace(name, bytes, reason)) {
-        return false;
-    }
     written_.insert(name);
     return true;
+}
+
+bool Outputs::WriteReserved(const std::string& name, std::span<const std::uint8_t> bytes,
+                            std::string& reason) {
+    return Replace(name, bytes, reason);
 }
 
 bool Outputs::WriteBack(const std::string& name, std::span<const std::uint8_t> bytes,

@@ -19,6 +19,15 @@ public:
     // A new output file; false, with the reason, when it could not be written.
     bool Write(const std::string& name, std::span<const std::uint8_t> bytes, std::string& reason);
 
+    // Checks, as Write does, that a new output file may be written, and
+    // keeps its name for this run; false, with the reason, when it may not.
+    // The file is then written by WriteReserved, on any thread, or its name
+    // given back by Release when nothing was written.
+    bool Reserve(const std::string& name, std::string& reason);
+    void Release(const std::string& name) { written_.erase(name); }
+    static bool WriteReserved(const std::string& name, std::span<const std::uint8_t> bytes,
+                              std::string& reason);
+
     // The input file itself, written back in place.
     static bool WriteBack(const std::string& name, std::span<const std::uint8_t> bytes,
                           std::string& reason);

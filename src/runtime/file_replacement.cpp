@@ -2,6 +2,7 @@
 
 #include "platform/os_file.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstddef>
 #include <cstdio>
@@ -21,8 +22,9 @@ constexpr std::size_t TemporaryNameLength = 20; // ~inkswapXXXXXXXX.tmp
 
 // A 32-bit value no earlier call gave: a counter and the clock, mixed so
 // that two processes saving at once pick far apart (splitmix64's finaliser).
+// Threads of one process may save at once too: the counter is atomic.
 std::uint32_t FreshNameValue() {
-    static std::uint64_t counter = 0;
+    static std::atomic<std::uint64_t> counter = 0;
     std::uint64_t value =
         ++counter * 0x9E3779B97F4A7C15ULL +
         static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) +

@@ -1918,6 +1918,13 @@ class PictureImportTest(PictureCase):
         run = self.cli("import", "--force", "--output-dir", "out", "d.png")
         self.assertSucceeded(run)
         self.assertEqual(self.read("out/d.scr"), fewest_ink(first))
+        # Two pictures of one name: the second would replace the first's screen.
+        self.write("again/a.png", self.read("b.gif"))
+        run = self.cli("import", "--force", "--output-dir", "out", "c.png", "a.png", "again/a.png")
+        self.assertRan(run, 1)
+        self.assertEqual(run.lines, [import_line("a.png") + " -> out/a.scr"])
+        self.assertEqual(run.errors[1:], ["inkswap-cli: again/a.png: out/a.scr would replace an output of this run"])
+        self.assertEqual(self.read("out/a.scr"), fewest_ink(first))
         # Many pictures in one call, in groups: every one in order.
         names = []
         for index in range(150):
