@@ -1,12 +1,15 @@
 #include "app/file_commands.h"
 
 #include "app/file_dialogs.h"
+#include "app/import_commands.h"
+#include "app/picture_decoding.h"
 #include "app/screen_display.h"
 #include "gadget/drop_data.h"
 #include "gadget/drop_target.h"
 #include "runtime/file.h"
 #include "runtime/string_operations.h"
 #include "screen/correction_history.h"
+#include "screen/picture_file.h"
 #include "screen/proposed_name.h"
 #include "screen/screen_file.h"
 #include "screen/screen_image.h"
@@ -38,10 +41,16 @@ void Keep(rook::StringVariable& variable, std::int32_t p) {
     rook::AssignString(variable, p);
 }
 
-void SetPath(ShellState& shell, const char* name) {
+void SetText(rook::StringVariable& variable, const char* text) {
     const std::int32_t p = rook::TempTop();
-    rook::AppendString(name);
-    Keep(shell.Path, p);
+    rook::AppendString(text);
+    Keep(variable, p);
+}
+
+// The screen belongs to the file from now on.
+void SetPath(ShellState& shell, const char* name) {
+    SetText(shell.Path, name);
+    SetText(shell.PicturePath, "");
 }
 
 // The new picture is now the one on disk.
@@ -50,20 +59,27 @@ void MarkSaved(ShellState& shell) {
 }
 
 // Screen `index` of the file becomes the picture, with a history of its
-// own: the corrections were made to another picture.
+// own: the corrections were made to another picture, which the last
+// picture's facts were about too.
 void TakeScreen(ShellState& shell, std::size_t index) {
     shell.ScreenIndex = index;
     CopyScreen(shell.File, index, shell.Screen);
     MarkSaved(shell);
     ClearHistory(*shell.History);
+    ForgetPicture(shell);
+}
+
+// A picture opened and never saved: its screen belongs to no file.
+bool IsUnsavedPicture(const ShellState& shell) {
+    return !HasFile(shell) && shell.File.Kind == ScreenFileKind::Picture;
 }
 
 // Writes the picture as a plain screen file of a name the user chooses;
 // from then on the picture belongs to that file. Cancel saves nothing.
 bool SaveAs(ShellState& shell) {
     Utf8Name proposed{};
-    ProposeFileName(shell.Path, shell.File, shell.ScreenIndex, ScreenExtension, proposed.data(),
-                    proposed.size());
+    ProposeFileName(SourceName(shell), shell.File, shell.ScreenIndex, ScreenExtension,
+                    proposed.data(), proposed.size());
     Utf8Name target{};
     if (!AskForSaveName(rook::WindowID(MainWindow), proposed.data(), SavedKind::Screen, target)) {
         return false;
@@ -102,31 +118,30 @@ bool Save(ShellState& shell) {
     return true;
 }
 
-std::int32_t AskToSave(const char* path) {
+std::int32_t AskToSave(const ShellState& shell) {
     const rook::TempExpression text;
-    rook::AppendString("Save changes to ");
-    rook::AppendString(FileNameOf(path));
+    rook::AppendString(IsUnsavedPicture(shell) ? "Save the screen made of " : "Save changes to ");
+    const char* name = SourceName(shell);
+    rook::AppendString(FileNameOf(name != nullptr ? name : ""));
     rook::AppendString("?");
     // Keep the terminator out of reach of the call's own string work.
     rook::TempReserve(1, rook::TempTop());
     return rook::MessageRequester(QuestionTitle, text.Text(), MB_YESNOCANCEL);
 }
 
-// The refusal's box: the first line says that this is no picture, the
-// second why, as a sentence.
-void ShowRefusal(const Refusal& refusal) {
-    if (refusal.Kind == RefusalKind::Unreadable) {
-        ShowError(UnreadableMessage);
+// The new file becomes the picture: a file of screens its first screen,
+// which belongs to it; a picture a screen of its own, which belongs to no
+// file until it is saved.
+void TakeFile(ShellState& shell, ScreenFile&& loaded) {
+    shell.File = std::move(loaded);
+    TakeScreen(shell, 0);
+    if (shell.File.Kind != ScreenFileKind::Picture) {
+        SetPath(shell, shell.DropName);
         return;
     }
-    std::string text = NotAScreenMessage;
-    text += "\n";
-    text += refusal.Reason;
-    const std::size_t reasonAt = text.size() - refusal.Reason.size();
-    if (reasonAt < text.size() && text[reasonAt] >= 'a' && text[reasonAt] <= 'z') {
-        text[reasonAt] = static_cast<char>(text[reasonAt] - 'a' + 'A');
-    }
-    ShowError((text + ".").c_str());
+    SetText(shell.Path, "");
+    SetText(shell.PicturePath, shell.DropName);
+    NotePicture(shell, shell.DropName, shell.File.Picture, true);
 }
 
 // Loads the file named by shell.DropName: the one path of every file that
@@ -140,7 +155,8 @@ void LoadDropName(ShellState& shell) {
     // Neither the picture nor the save path changes on a failed load: a
     // later Save must not write the old picture over a file that was not
     // read.
-    const Refusal refusal = LoadScreenFile(shell.DropName, loaded);
+    const Refusal refusal =
+        LoadScreenOrPicture(shell.DropName, ProgramReading(shell.Encoding), loaded);
     if (refusal.Kind != RefusalKind::None) {
         ShowRefusal(refusal);
         return;
@@ -149,10 +165,8 @@ void LoadDropName(ShellState& shell) {
     if (!MayDiscardPicture(shell)) {
         return;
     }
-    shell.File = std::move(loaded);
-    TakeScreen(shell, 0);
+    TakeFile(shell, std::move(loaded));
     RedrawScreen(shell, NoHighlight, NoHighlight);
-    SetPath(shell, shell.DropName);
 }
 
 // Another screen of the file becomes the picture, as a new file would.
@@ -174,12 +188,35 @@ void OpenFromDialog(ShellState& shell) {
 
 } // namespace
 
+void ShowRefusal(const Refusal& refusal) {
+    if (refusal.Kind == RefusalKind::Unreadable) {
+        ShowError(UnreadableMessage);
+        return;
+    }
+    std::string text = NotAScreenMessage;
+    text += "\n";
+    text += refusal.Reason;
+    const std::size_t reasonAt = text.size() - refusal.Reason.size();
+    if (reasonAt < text.size() && text[reasonAt] >= 'a' && text[reasonAt] <= 'z') {
+        text[reasonAt] = static_cast<char>(text[reasonAt] - 'a' + 'A');
+    }
+    ShowError((text + ".").c_str());
+}
+
 void ShowError(const char* text) {
     rook::MessageRequester("Error", text, MB_OK);
 }
 
 bool HasFile(const ShellState& shell) {
     return shell.Path != nullptr && shell.Path[0] != '\0';
+}
+
+bool HasScreen(const ShellState& shell) {
+    return HasFile(shell) || shell.File.Kind == ScreenFileKind::Picture;
+}
+
+const char* SourceName(const ShellState& shell) {
+    return HasFile(shell) ? shell.Path : shell.PicturePath;
 }
 
 bool HasNextScreen(const ShellState& shell) {
@@ -191,6 +228,9 @@ bool HasPreviousScreen(const ShellState& shell) {
 }
 
 bool IsModified(const ShellState& shell) {
+    if (IsUnsavedPicture(shell)) {
+        return true; // nothing holds it but the program
+    }
     return HasFile(shell) &&
            std::memcmp(shell.Screen, shell.Saved, static_cast<std::size_t>(ScreenFileSize)) != 0;
 }
@@ -199,7 +239,7 @@ bool MayDiscardPicture(ShellState& shell) {
     if (!IsModified(shell)) {
         return true;
     }
-    switch (AskToSave(shell.Path)) {
+    switch (AskToSave(shell)) {
     case IDYES:
         return Save(shell);
     case IDNO:
@@ -218,6 +258,8 @@ void BuildMenu() {
     rook::MenuItem(SaveItem, "Save\tCtrl+S");
     rook::MenuItem(SaveAsItem, "Save As...\tCtrl+Shift+S");
     rook::MenuBar();
+    BuildImportItems();
+    rook::MenuBar();
     rook::MenuItem(NextScreenItem, "Next Screen\tPage Down");
     rook::MenuItem(PreviousScreenItem, "Previous Screen\tPage Up");
     rook::MenuBar();
@@ -233,6 +275,7 @@ void EnableDropsAndShortcuts() {
     rook::AddKeyboardShortcut(MainWindow, PageDown, NextScreenItem);
     rook::AddKeyboardShortcut(MainWindow, PageUp, PreviousScreenItem);
     rook::AddKeyboardShortcut(MainWindow, ControlQ, QuitItem);
+    EnableImportShortcuts();
 }
 
 void HandleMenuEvent(ShellState& shell) {

@@ -9,16 +9,20 @@ namespace inkswap {
 namespace {
 
 // Pairs of a label and its patterns, each list ended by an empty label.
-constexpr wchar_t OpenFilters[] =
-    L"ZX Spectrum screens, tapes and snapshots (*.scr;*.tap;*.tzx;*.sna;*.z80;*.szx)\0"
-    L"*.scr;*.tap;*.tzx;*.sna;*.z80;*.szx\0"
-    L"Screens (*.scr)\0*.scr\0"
-    L"TAP tapes (*.tap)\0*.tap\0"
-    L"TZX tapes (*.tzx)\0*.tzx\0"
-    L"SNA snapshots (*.sna)\0*.sna\0"
-    L"Z80 snapshots (*.z80)\0*.z80\0"
-    L"SZX snapshots (*.szx)\0*.szx\0"
-    L"All files (*.*)\0*.*\0";
+constexpr wchar_t OpenFilters[] = L"ZX Spectrum screens, tapes, snapshots and pictures "
+                                  L"(*.scr;*.tap;*.tzx;*.sna;*.z80;*.szx;*.png;*.gif;*.bmp)\0"
+                                  L"*.scr;*.tap;*.tzx;*.sna;*.z80;*.szx;*.png;*.gif;*.bmp\0"
+                                  L"Screens (*.scr)\0*.scr\0"
+                                  L"TAP tapes (*.tap)\0*.tap\0"
+                                  L"TZX tapes (*.tzx)\0*.tzx\0"
+                                  L"SNA snapshots (*.sna)\0*.sna\0"
+                                  L"Z80 snapshots (*.z80)\0*.z80\0"
+                                  L"SZX snapshots (*.szx)\0*.szx\0"
+                                  L"Pictures (*.png;*.gif;*.bmp)\0*.png;*.gif;*.bmp\0"
+                                  L"All files (*.*)\0*.*\0";
+constexpr wchar_t PictureFilters[] = L"Pictures (*.png;*.gif;*.bmp)\0*.png;*.gif;*.bmp\0"
+                                     L"All files (*.*)\0*.*\0";
+constexpr wchar_t ImportTitle[] = L"Import Picture";
 
 // A save dialog's filter and the extension it gives a bare name (no dot).
 struct SaveDialogKind {
@@ -81,20 +85,31 @@ OPENFILENAMEW Dialog(HWND owner, const wchar_t* filters, wchar_t* file, const wc
     return dialog;
 }
 
-} // namespace
-
-bool AskForScreenFile(HWND owner, const char* currentPath, Utf8Name& chosen) {
+// The open dialog with the filters and title (null: the dialog's own).
+bool AskToOpen(HWND owner, const char* currentPath, const wchar_t* filters, const wchar_t* title,
+               Utf8Name& chosen) {
     wchar_t folder[ChosenCapacity] = {};
     if (currentPath != nullptr && ToWide(currentPath, folder, ChosenCapacity)) {
         CutToFolder(folder);
     }
     wchar_t file[ChosenCapacity] = {};
-    OPENFILENAMEW dialog = Dialog(owner, OpenFilters, file, folder);
+    OPENFILENAMEW dialog = Dialog(owner, filters, file, folder);
+    dialog.lpstrTitle = title;
     dialog.Flags |= OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST;
     if (!::GetOpenFileNameW(&dialog)) {
         return false; // cancelled, or the dialog could not be shown
     }
     return ToUtf8(file, chosen);
+}
+
+} // namespace
+
+bool AskForScreenFile(HWND owner, const char* currentPath, Utf8Name& chosen) {
+    return AskToOpen(owner, currentPath, OpenFilters, nullptr, chosen);
+}
+
+bool AskForPicture(HWND owner, const char* currentPath, Utf8Name& chosen) {
+    return AskToOpen(owner, currentPath, PictureFilters, ImportTitle, chosen);
 }
 
 bool AskForSaveName(HWND owner, const char* proposed, SavedKind kind, Utf8Name& chosen) {

@@ -15,12 +15,18 @@ inline constexpr char ScreenExtension[] = ".scr";
 inline constexpr char PngExtension[] = ".png";
 inline constexpr char GifExtension[] = ".gif";
 
-// Shows the open dialog, listing first every kind of file Inkswap reads,
-// then each kind alone, then all files, starting in the folder of
-// currentPath (UTF-8; null or empty: the dialog's own choice). The chosen
-// file's full name in UTF-8; false when the user cancelled or the dialog
-// failed.
+// Shows the open dialog, listing first every kind of file Inkswap reads
+// (pictures too), then each kind alone, then all files, starting in the
+// folder of currentPath (UTF-8; null or empty: the dialog's own choice).
+// The chosen file's full name in UTF-8; false when the user cancelled or
+// the dialog failed.
 bool AskForScreenFile(HWND owner, const char* currentPath, Utf8Name& chosen);
+
+inline constexpr char ImportDialogTitle[] = "Import Picture";
+
+// The same for a picture to import ("Import Picture"), listing pictures
+// (PNG, GIF, BMP), then all files.
+bool AskForPicture(HWND owner, const char* currentPath, Utf8Name& chosen);
 
 // Shows the save dialog for the kind, proposing the name and folder of
 // proposed (a full name in UTF-8; empty: none). A name typed without an

@@ -1,6 +1,7 @@
 #include "app/menu_items.h"
 
 #include "app/file_commands.h"
+#include "app/import_commands.h"
 #include "app/operations.h"
 #include "app/view_menu.h"
 #include "screen/correction_history.h"
@@ -12,9 +13,11 @@ namespace {
 
 // The items that may be greyed.
 constexpr std::int32_t GreyableItems[] = {
-    UndoItem,        RedoItem,       CorrectAllItem,     ExportPngItem, ExportGifItem,
-    CopyPictureItem, NextScreenItem, PreviousScreenItem, ZoomItem1,     ZoomItem1 + 1,
-    ZoomItem1 + 2,   ZoomItem4,      ZoomInItem,         ZoomOutItem};
+    UndoItem,      RedoItem,        CorrectAllItem,    ExportPngItem,
+    ExportGifItem, CopyPictureItem, NextScreenItem,    PreviousScreenItem,
+    ZoomItem1,     ZoomItem1 + 1,   ZoomItem1 + 2,     ZoomItem4,
+    ZoomInItem,    ZoomOutItem,     ImportPictureItem, MarkCellsItem};
+static_assert(MarkCellsItem < 31, "a bit of an int32 for each greyable item");
 
 } // namespace
 
@@ -25,11 +28,14 @@ bool CanChoose(const ShellState& shell, std::int32_t item) {
     case RedoItem:
         return CanRedo(*shell.History);
     case CorrectAllItem:
-        return HasFile(shell) && HasAttributes(shell.File);
+    case ImportPictureItem:
+        return HasScreen(shell) && HasAttributes(shell.File);
     case ExportPngItem:
     case ExportGifItem:
     case CopyPictureItem:
-        return HasFile(shell);
+        return HasScreen(shell);
+    case MarkCellsItem:
+        return shell.Picture.Known && !shell.Picture.Import.ApproximatedCells.empty();
     case NextScreenItem:
         return HasNextScreen(shell);
     case PreviousScreenItem:

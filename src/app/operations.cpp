@@ -60,8 +60,8 @@ constexpr Export GifExport = {SavedKind::GifImage, GifExtension, ExportGif};
 
 void ExportPicture(const ShellState& shell, const Export& export_) {
     Utf8Name proposed{};
-    ProposeFileName(shell.Path, shell.File, shell.ScreenIndex, export_.Extension, proposed.data(),
-                    proposed.size());
+    ProposeFileName(SourceName(shell), shell.File, shell.ScreenIndex, export_.Extension,
+                    proposed.data(), proposed.size());
     Utf8Name target{};
     if (!AskForSaveName(rook::WindowID(MainWindow), proposed.data(), export_.Kind, target)) {
         return; // Cancel changes nothing

@@ -34,6 +34,7 @@ constexpr DecodeError DecodeErrors[] = {
     {WINCODEC_ERR_COMPONENTNOTFOUND, "the imaging component does not read this kind"},
     {WINCODEC_ERR_UNSUPPORTEDPIXELFORMAT, "its pixel format is not read"},
     {E_OUTOFMEMORY, "not enough memory"},
+    {E_FAIL, "it is damaged or cut short"}, // what some codecs give for any fault
 };
 
 bool Undecodable(std::string& reason, HRESULT code) {

@@ -17,21 +17,22 @@ struct ShownScreen {
     bool Known;             // false until a whole redraw, and after any failed drawing
     std::int32_t Highlight; // linear cell index, or -1
     ViewLook Look;
+    CellMarks Marks;
     std::array<std::uint8_t, ScreenFileSize> Screen;
 };
 
 ShownScreen shown = {};
 
-// The canvases show the screen as drawn in the look, but perhaps for the
-// highlight and the flash phase.
-bool ShowsAllBut(const std::uint8_t* screen, const ViewLook& look) {
+// The canvases show the screen as drawn in the look with the marks, but
+// perhaps for the highlight and the flash phase.
+bool ShowsAllBut(const std::uint8_t* screen, const ViewLook& look, const CellMarks& marks) {
     return shown.Known && shown.Look.Grid == look.Grid && shown.Look.Zoom == look.Zoom &&
-           std::memcmp(shown.Screen.data(), screen, ScreenFileSize) == 0;
+           shown.Marks == marks && std::memcmp(shown.Screen.data(), screen, ScreenFileSize) == 0;
 }
 
 // Redraws the given cells of the picture's canvas, with cell (x, y)
-// highlighted; its stop step then paints just those cells (or the whole
-// canvas when they are many).
+// highlighted and the marked ones framed in the colour view; its stop step
+// then paints just those cells (or the whole canvas when they are many).
 template <typename Cells>
 void RedrawCells(const std::uint8_t* screen, const Picture& picture, const ViewLook& look,
                  const Cells& cells, std::int32_t x, std::int32_t y) {
@@ -40,9 +41,13 @@ void RedrawCells(const std::uint8_t* screen, const Picture& picture, const ViewL
         return;
     }
     for (std::int32_t cell : cells) {
-        if (cell >= 0) {
-            RenderScreenCell(screen, picture.View, cell % ScreenColumns, cell / ScreenColumns, x, y,
-                             look);
+        if (cell < 0) {
+            continue;
+        }
+        RenderScreenCell(screen, picture.View, cell % ScreenColumns, cell / ScreenColumns, x, y,
+                         look);
+        if (picture.View == ColourView && shown.Marks.test(static_cast<std::size_t>(cell))) {
+            DrawCellMark(cell, look.Zoom);
         }
     }
     rook::StopDrawing();
@@ -85,16 +90,17 @@ ViewLook CurrentLook(const ShellState& shell) {
 }
 
 void RecordShownScreen(const std::uint8_t* screen, std::int32_t x, std::int32_t y,
-                       const ViewLook& look, bool drawn) {
+                       const ViewLook& look, const CellMarks& marks, bool drawn) {
     shown.Known = drawn;
     shown.Highlight = HighlightedCell(x, y);
     shown.Look = look;
+    shown.Marks = marks;
     std::memcpy(shown.Screen.data(), screen, ScreenFileSize);
 }
 
 void ShowPointerCell(const ShellState& shell, std::int32_t x, std::int32_t y) {
     const ViewLook look = CurrentLook(shell);
-    if (!ShowsAllBut(shell.Screen, look) || shown.Look.Flash != look.Flash) {
+    if (!ShowsAllBut(shell.Screen, look, MarkedCells(shell)) || shown.Look.Flash != look.Flash) {
         RedrawScreen(shell, x, y);
         return;
     }
@@ -115,7 +121,7 @@ void RedrawKeepingHighlight(const ShellState& shell) {
 
 void ShowFlashPhase(const ShellState& shell) {
     const ViewLook look = CurrentLook(shell);
-    if (!ShowsAllBut(shell.Screen, look)) {
+    if (!ShowsAllBut(shell.Screen, look, MarkedCells(shell))) {
         RedrawKeepingHighlight(shell);
         return;
     }

@@ -1,6 +1,7 @@
 #pragma once
 // What the two canvases show: the screen, the highlighted cell, the grid,
-// the zoom and the phase of FLASH they were last drawn with. A pointer
+// the zoom, the phase of FLASH and the marked cells they were last drawn
+// with. A pointer
 // movement changes at most the highlight, so it brings the canvases up to
 // date with the least drawing: nothing when they already show what it asks
 // for, the old and the new highlighted cell when only the highlight moves,
@@ -8,6 +9,7 @@
 // change of the flash phase redraws just the flashing cells of the colour
 // view.
 
+#include "app/cell_marks.h"
 #include "app/shell.h"
 #include "screen/screen_renderer.h"
 
@@ -23,10 +25,11 @@ void ForgetShownScreen();
 ViewLook CurrentLook(const ShellState& shell);
 
 // Records a whole redraw of both canvases: the screen with cell (x, y)
-// highlighted, in the look. drawn is false when a canvas could not be
-// drawn; nothing is known to be shown then.
+// highlighted, in the look, the marked cells framed in the colour view.
+// drawn is false when a canvas could not be drawn; nothing is known to be
+// shown then.
 void RecordShownScreen(const std::uint8_t* screen, std::int32_t x, std::int32_t y,
-                       const ViewLook& look, bool drawn);
+                       const ViewLook& look, const CellMarks& marks, bool drawn);
 
 // Makes both canvases show the screen with cell (x, y) highlighted in the
 // current look, with the same pixels as RedrawScreen(shell, x, y).

@@ -1,10 +1,12 @@
 #include "app/shell.h"
 
 #include "app/cell_keys.h"
+#include "app/cell_marks.h"
 #include "app/command_line.h"
 #include "app/file_commands.h"
 #include "app/gadget_font.h"
 #include "app/help_menu.h"
+#include "app/import_commands.h"
 #include "app/menu_items.h"
 #include "app/operations.h"
 #include "app/screen_display.h"
@@ -118,8 +120,16 @@ void HandleGadgetEvent(ShellState& shell) {
 void UpdateStatus(const ShellState& shell) {
     ScreenLabel label;
     FormatScreenLabel(shell.File, shell.ScreenIndex, label);
-    ShowStatus(MakeStatusFacts(shell.Path, label.data(), IsModified(shell), shell.CellKnown,
-                               CellFactsOf(shell.Screen, shell.X, shell.Y)));
+    StatusFacts facts =
+        MakeStatusFacts(SourceName(shell), label.data(), IsModified(shell), shell.CellKnown,
+                        CellFactsOf(shell.Screen, shell.X, shell.Y));
+    if (shell.Picture.Known) {
+        // A picture the status line names already goes unnamed in the note.
+        const bool named = shell.Picture.Opened && shell.File.Kind == ScreenFileKind::Picture;
+        FormatPictureNote(named ? nullptr : shell.Picture.Path.c_str(), shell.Picture.Import,
+                          facts.Note);
+    }
+    ShowStatus(facts);
 }
 
 // A file named on the command line is loaded as the window shows, by the
@@ -156,6 +166,7 @@ void ShowCellInTitle(ShellState& shell, std::int32_t x, std::int32_t y) {
 void HandleEvent(ShellState& shell) {
     IgnoreBareCloseMessage(shell);
     HandleMenuEvent(shell);
+    HandleImportEvent(shell);
     HandleOperationEvent(shell);
     HandleViewEvent(shell);
     HandleHelpEvent(shell);
@@ -185,6 +196,7 @@ StartResult StartShell(ShellState& shell) {
     if (!BuildWindow(shell)) {
         return StartResult::NoWindow;
     }
+    TakeStoredEncoding(shell);
     EnableDropsAndShortcuts();
     EnableOperationShortcuts();
     EnableViewShortcuts();
@@ -200,11 +212,13 @@ void EndShell(ShellState& shell) {
     shell.Screen = nullptr;
     shell.Saved = nullptr;
     shell.History = nullptr;
-    for (rook::StringVariable* text : {&shell.Path, &shell.DropList, &shell.DropName}) {
+    for (rook::StringVariable* text :
+         {&shell.Path, &shell.PicturePath, &shell.DropList, &shell.DropName}) {
         rook::FreeString(*text);
         *text = nullptr;
     }
     shell.File = ScreenFile{};
+    shell.Picture = PictureFacts{};
     rook::ToolkitEnd();
     ReleaseGadgetFont(); // after the gadgets that showed it
     rook::DestroyToolkitHeap();
@@ -212,13 +226,17 @@ void EndShell(ShellState& shell) {
 
 void RedrawScreen(const ShellState& shell, std::int32_t x, std::int32_t y) {
     const ViewLook look = CurrentLook(shell);
+    const CellMarks marks = MarkedCells(shell);
     bool drawn = true;
     for (const Picture& picture : Pictures) {
         drawn = rook::StartDrawing(rook::CanvasOutput(picture.Canvas)) != 0 && drawn;
         RenderScreenView(shell.Screen, picture.View, x, y, look);
+        if (picture.View == ColourView) {
+            DrawCellMarks(marks, look.Zoom);
+        }
         rook::StopDrawing();
     }
-    RecordShownScreen(shell.Screen, x, y, look, drawn);
+    RecordShownScreen(shell.Screen, x, y, look, marks, drawn);
 }
 
 int RunShell() {

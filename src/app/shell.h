@@ -6,11 +6,13 @@
 
 #include "runtime/string_operations.h"
 #include "screen/correction_history.h"
+#include "screen/picture_import.h"
 #include "screen/screen_file.h"
 #include "screen/screen_renderer.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace inkswap {
 
@@ -29,6 +31,14 @@ struct Picture {
 };
 inline constexpr Picture Pictures[] = {{BitmapCanvas, BitmapView}, {ColourCanvas, ColourView}};
 
+// What the last picture opened or imported made of the screen.
+struct PictureFacts {
+    bool Known = false;
+    bool Opened = false; // opened as a new screen; else imported into the screen shown
+    std::string Path;    // the picture's file
+    PictureImport Import;
+};
+
 // The shell's process-wide state.
 struct ShellState {
     std::uint8_t* Screen; // the screen buffer, 6,912 bytes
@@ -40,8 +50,15 @@ struct ShellState {
     bool TitleShown; // the title shows cell (TitleX, TitleY)
     std::int32_t TitleX;
     std::int32_t TitleY;
-    rook::StringVariable Path;     // the file last loaded or saved, the target of Save
-    ScreenFile File;               // that file's bytes and its screens
+    rook::StringVariable Path; // the file last loaded or saved, the target of Save
+    ScreenFile File;           // that file's bytes and its screens
+    // While the screen belongs to no file: the picture it was opened from.
+    rook::StringVariable PicturePath;
+    // What the last picture opened or imported made, for the status line
+    // and the marks, until another screen is loaded.
+    PictureFacts Picture;
+    ImportEncoding Encoding;       // File > Import Encoding
+    bool MarkCells;                // View > Mark Approximated Cells
     std::size_t ScreenIndex;       // the screen of it that the picture is
     rook::StringVariable DropList; // the names of the last drop
     rook::StringVariable DropName; // the first of them

@@ -2,6 +2,7 @@
 
 #include "app/file_commands.h"
 #include "app/gadget_font.h"
+#include "app/menu_items.h"
 #include "app/screen_display.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
@@ -72,6 +73,13 @@ void SetZoom(ShellState& shell, std::int32_t zoom) {
     MarkViewItems(shell);
 }
 
+// The frames come or go with a whole redraw, the highlight kept.
+void ToggleCellMarks(ShellState& shell) {
+    shell.MarkCells = !shell.MarkCells;
+    MarkViewItems(shell);
+    RedrawKeepingHighlight(shell);
+}
+
 void ToggleFlash(ShellState& shell) {
     shell.Flash = !shell.Flash;
     MarkViewItems(shell);
@@ -104,6 +112,8 @@ void HandleViewItem(ShellState& shell, std::int32_t item) {
         SetZoom(shell, shell.Zoom - 1);
     } else if (item == FlashItem) {
         ToggleFlash(shell);
+    } else if (item == MarkCellsItem && CanChoose(shell, item)) {
+        ToggleCellMarks(shell);
     }
 }
 
@@ -118,6 +128,7 @@ void BuildViewMenu() {
     rook::MenuItem(ZoomOutItem, "Zoom Out\tCtrl+-");
     rook::MenuBar();
     rook::MenuItem(FlashItem, "Flash\tF");
+    rook::MenuItem(MarkCellsItem, "Mark Approximated Cells");
 }
 
 void EnableViewShortcuts() {
@@ -185,6 +196,7 @@ bool ZoomFits(const ShellState& shell, std::int32_t zoom) {
 void MarkViewItems(const ShellState& shell) {
     rook::SetMenuRadioItem(FileMenu, ZoomItem1, ZoomItem4, ZoomItem1 + shell.Zoom - SmallestZoom);
     rook::SetMenuItemState(FileMenu, FlashItem, shell.Flash ? 1 : 0);
+    rook::SetMenuItemState(FileMenu, MarkCellsItem, shell.MarkCells ? 1 : 0);
 }
 
 void UpdateFlashTimer(ShellState& shell) {

@@ -1,6 +1,7 @@
 #pragma once
-// The View menu: the zoom of the two pictures (1x to 4x, in and out) and
-// FLASH in the colour view; and how the window follows the zoom and the DPI
+// The View menu: the zoom of the two pictures (1x to 4x, in and out),
+// FLASH in the colour view and the frames around the cells the last
+// picture's import approximated; and how the window follows the zoom and the DPI
 // of its monitor. A zoom whose window would not fit the work area of its
 // monitor is greyed. While Flash is on and the picture has flashing cells,
 // a timer swaps their ink and paper every 320 ms, as a Spectrum does every
@@ -19,6 +20,8 @@ inline constexpr std::int32_t ZoomItem4 = 15;
 inline constexpr std::int32_t ZoomInItem = 16;
 inline constexpr std::int32_t ZoomOutItem = 17;
 inline constexpr std::int32_t FlashItem = 18;
+// After the import items.
+inline constexpr std::int32_t MarkCellsItem = 29;
 
 inline constexpr std::int32_t FlashTimer = 0;
 inline constexpr std::int32_t FlashInterval = 320; // milliseconds: 16 frames at 50 Hz
@@ -49,7 +52,8 @@ void HandleViewEvent(ShellState& shell);
 // Whether the zoom's window fits the work area, as last found.
 bool ZoomFits(const ShellState& shell, std::int32_t zoom);
 
-// Marks the current zoom and the Flash state in the menu.
+// Marks the current zoom, the Flash state and whether approximated cells
+// are marked in the menu.
 void MarkViewItems(const ShellState& shell);
 
 // Starts the flash timer when Flash is on and the picture has flashing

@@ -5,6 +5,7 @@
 // Marker pixels show where nothing was painted; the rest must show the
 // back buffer, which must hold what a whole render gives.
 
+#include "app/cell_marks.h"
 #include "app/screen_display.h"
 #include "app/shell.h"
 #include "gadget/canvas.h"
@@ -212,6 +213,65 @@ TEST(FlashPhase, PaintsJustTheFlashingCellsOfTheColourView) {
         EXPECT_TRUE(PaintedJust(ColourCanvas, flashing));
         EXPECT_TRUE(HoldsWholeRender(ColourCanvas, 20, 9, 0, phase));
     }
+}
+
+// The back buffer holds a whole render of the colour view with the marked
+// cells framed.
+::testing::AssertionResult HoldsMarkedRender(std::int32_t x, std::int32_t y, const CellMarks& marks,
+                                             FlashPhase phase = FlashPhase::Plain) {
+    testsupport::MemoryOutput output(Width, Height);
+    {
+        testsupport::ScopedDrawing drawing(output);
+        RenderScreenView(shell.Screen, ColourView, x, y, ViewLook{2, false, phase});
+        DrawCellMarks(marks, 2);
+    }
+    if (std::memcmp(output.Pixels(), BackBuffer(ColourCanvas), output.PixelBytes()) != 0) {
+        return ::testing::AssertionFailure() << "the colour view differs from a marked render";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The frames of marked cells stay through every way the colour view is
+// drawn: whole, a highlight moving on and off a marked cell, a flash phase
+// of a marked flashing cell; the bitmap view never shows them, and with
+// the marks off a redraw takes them away.
+TEST(CellMarking, FramesStayThroughEveryRedrawOfTheColourView) {
+    fixtures::Screen picture = fixtures::Noise(18);
+    for (std::size_t cell = 0; cell < 768; ++cell) {
+        picture[6144 + cell] &= 0x7F;
+    }
+    picture[6144 + 4 * 32 + 6] |= 0x80;
+    std::memcpy(shell.Screen, picture.data(), picture.size());
+    ::SendMessageA(CanvasWindow(GridBox), BM_SETCHECK, 0, 0);
+    shell.Picture.Known = true;
+    shell.Picture.Import.ApproximatedCells = {4 * 32 + 5, 4 * 32 + 6, 23 * 32 + 31};
+    shell.MarkCells = true;
+    CellMarks marks;
+    for (const std::size_t cell : {4 * 32 + 5, 4 * 32 + 6, 23 * 32 + 31}) {
+        marks.set(cell);
+    }
+    ASSERT_EQ(MarkedCells(shell), marks);
+    RedrawScreen(shell, NoHighlight, NoHighlight);
+    EXPECT_TRUE(HoldsMarkedRender(NoHighlight, NoHighlight, marks));
+    EXPECT_EQ(BufferPixel(BackBuffer(ColourCanvas), 31 * CellPixels + 15, 23 * CellPixels + 15),
+              0xFF8000u)
+        << "orange in the last cell's corner";
+    EXPECT_TRUE(HoldsWholeRender(BitmapCanvas, NoHighlight, NoHighlight, 0));
+    for (const POINT to : {POINT{5 * CellPixels + 3, 4 * CellPixels + 3},
+                           POINT{9 * CellPixels + 3, 4 * CellPixels + 3}}) {
+        MovePointer(to);
+        EXPECT_TRUE(HoldsMarkedRender(to.x / CellPixels, 4, marks)) << to.x;
+        EXPECT_TRUE(HoldsWholeRender(BitmapCanvas, to.x / CellPixels, 4, 0)) << to.x;
+    }
+    shell.Phase = FlashPhase::Swapped;
+    ShowFlashPhase(shell);
+    EXPECT_TRUE(HoldsMarkedRender(9, 4, marks, FlashPhase::Swapped));
+    shell.Phase = FlashPhase::Plain;
+    ShowFlashPhase(shell);
+    shell.MarkCells = false;
+    MovePointer({10 * CellPixels + 3, 4 * CellPixels + 3});
+    EXPECT_TRUE(HoldsWholeRender(ColourCanvas, 10, 4, 0)) << "marks off: gone";
+    shell.Picture = PictureFacts{};
 }
 
 class ShellEnvironment : public ::testing::Environment {

@@ -5,15 +5,20 @@
 
 #include "app/cell_keys.h"
 #include "app/file_commands.h"
+#include "app/file_dialogs.h"
+#include "app/import_commands.h"
 #include "app/operations.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/view_menu.h"
 #include "app/window_layout.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
 #include "runtime/toolkit_heap.h"
+#include "screen/picture_import.h"
 #include "screen/screen_image.h"
 #include "screen_fixtures.h"
+#include "support/picture_bytes.h"
 #include "support/temp_directory.h"
 #include "support/test_data_object.h"
 #include "tape_fixtures.h"
@@ -102,7 +107,7 @@ void AnswerFileDialog(HWND dialog) {
 }
 
 void CALLBACK CloseErrorBox(HWND, UINT, UINT_PTR, DWORD) {
-    for (const char* title : {"Open", "Save As"}) {
+    for (const char* title : {"Open", "Save As", ImportDialogTitle}) {
         if (HWND dialog = ::FindWindowA("#32770", title); dialog != nullptr) {
             if (dialogsSeen == 0) {
                 AnswerFileDialog(dialog);
@@ -600,6 +605,7 @@ TEST_F(ShellTest, CorrectAllAndExportAreGreyedBeforeAnythingIsLoaded) {
     ChooseMenuItem(99);
     EXPECT_TRUE(Greyed(CorrectAllItem));
     EXPECT_TRUE(Greyed(ExportPngItem));
+    EXPECT_TRUE(Greyed(ImportPictureItem));
     const Bytes before = Screen();
     ChooseMenuItem(CorrectAllItem); // as from another program: refused all the same
     EXPECT_EQ(Screen(), before);
@@ -1035,6 +1041,349 @@ TEST_F(ShellTest, ExportGifWritesWhereTheDialogSays) {
     const Bytes gif = directory_.Read("out.gif");
     ASSERT_GE(gif.size(), 6u);
     EXPECT_EQ(std::string(gif.begin(), gif.begin() + 6), "GIF89a");
+}
+
+// Pictures opened and imported. Each picture is a BMP written in the test
+// from the colour picture of a screen (Inkswap's own colours), each
+// Spectrum pixel scale x scale, in a border of whole Spectrum pixels.
+struct PictureOfScreen {
+    std::int32_t Width;
+    std::int32_t Height;
+    testsupport::PictureColours Pixels;
+};
+
+PictureOfScreen PictureOf(const fixtures::Screen& screen, std::int32_t scale = 1,
+                          std::int32_t border = 0, rook::Colour borderColour = 0) {
+    std::vector<rook::Colour> colours(ScreenWidth * ScreenHeight);
+    ColourPicture(screen.data(), colours.data());
+    PictureOfScreen picture{
+        (ScreenWidth + 2 * border) * scale, (ScreenHeight + 2 * border) * scale, {}};
+    for (std::int32_t y = 0; y < picture.Height; ++y) {
+        for (std::int32_t x = 0; x < picture.Width; ++x) {
+            const std::int32_t sx = x / scale - border;
+            const std::int32_t sy = y / scale - border;
+            const bool inside = sx >= 0 && sx < ScreenWidth && sy >= 0 && sy < ScreenHeight;
+            picture.Pixels.push_back(
+                inside ? colours[static_cast<std::size_t>(sy * ScreenWidth + sx)] : borderColour);
+        }
+    }
+    return picture;
+}
+
+Bytes BmpOf(const PictureOfScreen& picture) {
+    return testsupport::BmpOf(picture.Width, picture.Height, picture.Pixels);
+}
+
+// What the import makes of the picture, worked out without the program.
+PictureImport Imported(const PictureOfScreen& picture, ImportEncoding encoding,
+                       const Bytes* replaced = nullptr) {
+    DecodedPicture decoded;
+    decoded.Frames.push_back({picture.Width, picture.Height, {}});
+    for (const std::uint32_t colour : picture.Pixels) {
+        decoded.Frames[0].Pixels.push_back(colour | OpaquePixel);
+    }
+    PictureImport import;
+    std::string reason;
+    EXPECT_TRUE(ImportPicture(decoded, encoding, replaced != nullptr ? replaced->data() : nullptr,
+                              import, reason))
+        << reason;
+    return import;
+}
+
+Bytes ScreenOf(const PictureImport& import) {
+    return Bytes(import.Screen.begin(), import.Screen.end());
+}
+
+// A white screen with three colours in cells (3, 4) and (20, 10): both
+// approximated.
+fixtures::Screen Clashing() {
+    fixtures::Screen screen{};
+    std::memset(screen.data() + AttributeStart, 7 << PaperShift, CellCount);
+    for (const auto& [x, y] : {std::pair{3, 4}, std::pair{20, 10}}) {
+        screen[static_cast<std::size_t>(CellAttributeOffset(x, y))] = 7 << PaperShift | 2;
+        screen[static_cast<std::size_t>(CellBitmapOffset(x, y))] = 0xF0;
+    }
+    return screen;
+}
+
+// The clash: the screen's picture with a blue pixel in each of the two
+// cells.
+PictureOfScreen ClashingPicture() {
+    PictureOfScreen picture = PictureOf(Clashing());
+    for (const auto& [x, y] : {std::pair{3, 4}, std::pair{20, 10}}) {
+        picture.Pixels[static_cast<std::size_t>((y * 8 + 7) * ScreenWidth + x * 8 + 7)] =
+            rook::RGB(0, 0, 0x7F);
+    }
+    return picture;
+}
+
+// The encoding stored in the registry before a test, put back after it.
+class KeptEncoding {
+public:
+    KeptEncoding() : stored_(StoredImportEncoding()) {}
+    ~KeptEncoding() {
+        StoreImportEncoding(stored_);
+        ChooseMenuItem(FewestInkItem + static_cast<std::int32_t>(stored_));
+    }
+    KeptEncoding(const KeptEncoding&) = delete;
+    KeptEncoding& operator=(const KeptEncoding&) = delete;
+
+private:
+    ImportEncoding stored_;
+};
+
+TEST_F(ShellTest, APictureOpenedIsANewScreenThatBelongsToNoFile) {
+    const fixtures::Screen screen = fixtures::Noise(61);
+    const PictureOfScreen picture = PictureOf(screen, 2, 24, rook::RGB(0, 0, 0x7F));
+    directory_.Write("title.bmp", BmpOf(picture));
+    DropFiles({directory_.PathOf("title.bmp")});
+    EXPECT_FALSE(boxSeen) << boxText;
+    const PictureImport expected = Imported(picture, ImportEncoding::FewestInk);
+    EXPECT_EQ(Screen(), ScreenOf(expected));
+    EXPECT_EQ(PathShown(), "") << "Save has no file to go to";
+    EXPECT_EQ(StatusShown(),
+              "title.bmp (picture, 2x, border blue) * | 0 cells approximated, 0 pixels recoloured")
+        << "never saved: modified";
+    for (std::int32_t item :
+         {CorrectAllItem, ExportPngItem, ExportGifItem, CopyPictureItem, ImportPictureItem}) {
+        EXPECT_FALSE(Greyed(item)) << "a screen to work on: item " << item;
+    }
+    for (std::int32_t item : {UndoItem, NextScreenItem, PreviousScreenItem, MarkCellsItem}) {
+        EXPECT_TRUE(Greyed(item)) << item;
+    }
+
+    ChooseMenuItem(SaveItem); // Cancel
+    EXPECT_EQ(dialogsSeen, 1);
+    EXPECT_EQ(dialogName, L"title.scr") << "the picture's name as a screen's";
+    EXPECT_TRUE(std::filesystem::equivalent(dialogFolder, directory_.Root()));
+    ChooseMenuItem(ExportPngItem); // Cancel
+    EXPECT_EQ(dialogName, L"title.png");
+    EXPECT_EQ(PathShown(), "");
+
+    dialogChoice = Wide(directory_.PathOf("title"));
+    ChooseMenuItem(SaveItem);
+    dialogChoice.clear();
+    EXPECT_FALSE(boxSeen) << boxText;
+    EXPECT_EQ(directory_.Read("title.scr"), ScreenOf(expected));
+    EXPECT_EQ(PathShown(), directory_.PathOf("title.scr"));
+    EXPECT_EQ(StatusShown(), "title.scr | title.bmp imported (2x, border blue): 0 cells "
+                             "approximated, 0 pixels recoloured");
+    ChooseMenuItem(QuitItem);
+    EXPECT_EQ(questionsAsked, 0) << "saved";
+}
+
+TEST_F(ShellTest, AnOpenedPictureIsNeverThrownAwayWithoutAsking) {
+    const PictureOfScreen picture = PictureOf(fixtures::Noise(62));
+    directory_.Write("title.bmp", BmpOf(picture));
+    directory_.Write("other.scr", ScreenBytes(fixtures::Noise(63)));
+    const Bytes imported = ScreenOf(Imported(picture, ImportEncoding::FewestInk));
+    const Discard cases[] = {
+        {Trigger::QuitItem, IDCANCEL, false, true},
+        {Trigger::QuitItem, IDNO, false, false},
+        {Trigger::CloseRequest, IDCANCEL, false, true},
+        {Trigger::Drop, IDCANCEL, false, true},
+        {Trigger::Drop, IDNO, false, false},
+        {Trigger::Drop, IDYES, true, false},
+    };
+    for (const Discard& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << "trigger " << static_cast<int>(c.By) << ", answer " << c.Answer);
+        std::filesystem::remove(directory_.Root() / "title.scr");
+        questionAnswer = IDNO;
+        DropFiles({directory_.PathOf("title.bmp")});
+        ASSERT_EQ(Screen(), imported);
+        questionAnswer = c.Answer;
+        dialogChoice = c.Saved ? Wide(directory_.PathOf("title")) : L"";
+        Throw(c.By, directory_);
+        dialogChoice.clear();
+        EXPECT_EQ(questionText, "Save the screen made of title.bmp?");
+        EXPECT_EQ(questionsAsked, 1);
+        EXPECT_EQ(std::filesystem::exists(directory_.Root() / "title.scr"), c.Saved);
+        if (c.By == Trigger::Drop) {
+            EXPECT_EQ(Screen(), c.Stays ? imported : ScreenBytes(fixtures::Noise(63)));
+        } else {
+            EXPECT_EQ(shell.EventCode, c.Stays ? 0 : rook::EventCloseWindow);
+        }
+    }
+}
+
+TEST_F(TapeTest, APictureImportedIntoTheSecondScreenIsOneStepAndSavedIntoTheTape) {
+    ChooseMenuItem(NextScreenItem);
+    const PictureOfScreen picture = PictureOf(fixtures::Noise(64));
+    directory_.Write("edited.bmp", BmpOf(picture));
+    const Bytes shown = ScreenBytes(TapeScreens[1]);
+    const Bytes imported = ScreenOf(Imported(picture, ImportEncoding::FewestInk, &shown));
+    ASSERT_NE(imported, shown);
+    dialogChoice = Wide(directory_.PathOf("edited.bmp"));
+    ChooseMenuItem(ImportPictureItem);
+    dialogChoice.clear();
+    EXPECT_EQ(dialogsSeen, 1) << "the Import Picture dialog came";
+    EXPECT_EQ(dialogOwner, rook::WindowID(MainWindow));
+    EXPECT_TRUE(std::filesystem::equivalent(dialogFolder, directory_.Root()));
+    EXPECT_FALSE(boxSeen) << boxText;
+    EXPECT_EQ(Screen(), imported);
+    EXPECT_EQ(PathShown(), directory_.PathOf("game.tap")) << "the screen's file stays";
+    EXPECT_EQ(shell.ScreenIndex, 1u);
+    EXPECT_EQ(StatusShown(), "game.tap: screen 2 of 2 * | edited.bmp imported (1x, no border): 0 "
+                             "cells approximated, 0 pixels recoloured");
+    ChooseMenuItem(UndoItem);
+    EXPECT_EQ(Screen(), shown) << "one step takes it back";
+    EXPECT_TRUE(Greyed(UndoItem));
+    EXPECT_EQ(StatusShown().substr(0, 24), "game.tap: screen 2 of 2 ") << StatusShown();
+    ChooseMenuItem(RedoItem);
+    EXPECT_EQ(Screen(), imported);
+    ChooseMenuItem(SaveItem);
+    EXPECT_FALSE(boxSeen) << boxText;
+    fixtures::Screen saved{};
+    std::memcpy(saved.data(), imported.data(), saved.size());
+    EXPECT_EQ(directory_.Read("game.tap"), Tape(TapeScreens[0], saved));
+    ChooseMenuItem(PreviousScreenItem);
+    EXPECT_EQ(StatusShown(), "game.tap: screen 1 of 2 \"loading\"") << "another screen: no note";
+}
+
+TEST_F(ShellTest, ARefusedPictureChangesNothing) {
+    Click(1, 1);
+    const Bytes before = Screen();
+    const std::string status = StatusShown();
+    directory_.Write("odd.bmp",
+                     testsupport::BmpOf(301, 200, testsupport::PictureColours(60200, 0)));
+    directory_.Write("screen.scr", ScreenBytes(fixtures::Noise(65)));
+    Bytes broken = testsupport::BmpOf(256, 192, testsupport::PictureColours(256 * 192, 0));
+    broken.resize(100); // cut in its pixels
+    directory_.Write("broken.bmp", broken);
+    const std::string refused = std::string(NotAScreenMessage) + "\n";
+    const std::pair<const char*, std::string> cases[] = {
+        {"odd.bmp", refused + "A BMP picture of 301 x 200 pixels: 256 x 192, a whole multiple "
+                              "of it, or either with a border, expected."},
+        {"screen.scr", refused + "Not a picture: PNG, GIF and BMP pictures are imported."},
+        {"broken.bmp", refused + "A BMP picture that cannot be decoded: "},
+    };
+    // The box's text begins so: a codec's own cause follows.
+    for (const auto& [name, box] : cases) {
+        dialogChoice = Wide(directory_.PathOf(name));
+        ChooseMenuItem(ImportPictureItem);
+        EXPECT_EQ(boxText.substr(0, box.size()), box) << name;
+        EXPECT_EQ(Screen(), before) << name;
+        EXPECT_EQ(StatusShown(), status) << name;
+        ChooseMenuItem(UndoItem);
+        EXPECT_NE(Screen(), before) << name << ": the click is still the last step";
+        ChooseMenuItem(RedoItem);
+    }
+    dialogChoice.clear(); // Cancel
+    ChooseMenuItem(ImportPictureItem);
+    EXPECT_EQ(dialogsSeen, 1);
+    EXPECT_EQ(Screen(), before);
+}
+
+TEST_F(ShellTest, ImportPictureIsGreyedWithoutAScreenWithAttributes) {
+    EXPECT_FALSE(Greyed(ImportPictureItem));
+    directory_.Write("bitmap.scr", testsupport::PatternBytes(6144));
+    DropFiles({directory_.PathOf("bitmap.scr")});
+    EXPECT_TRUE(Greyed(ImportPictureItem)) << "no attributes to put colours in";
+    rook::StringVariable loaded = shell.Path;
+    shell.Path = nullptr;
+    shell.File = ScreenFile{};
+    ChooseMenuItem(99);
+    EXPECT_TRUE(Greyed(ImportPictureItem)) << "nothing loaded";
+    ChooseMenuItem(ImportPictureItem); // as from another program: refused all the same
+    EXPECT_EQ(dialogsSeen, 0);
+    shell.Path = loaded;
+    DropFiles({directory_.PathOf("start.scr")});
+}
+
+bool Checked(std::int32_t item) {
+    return (::GetMenuState(::GetMenu(rook::WindowID(MainWindow)), static_cast<UINT>(item),
+                           MF_BYCOMMAND) &
+            MF_CHECKED) != 0;
+}
+
+TEST_F(ShellTest, TheImportEncodingIsARadioChoiceRememberedForTheNextRun) {
+    const KeptEncoding storedBefore;
+    // A screen whose every cell is the opposite of the fewest ink rule's.
+    fixtures::Screen screen = fixtures::Noise(66);
+    for (std::size_t at = 0; at < BitmapOnlySize; ++at) {
+        screen[at] = (at & 1) != 0 ? 0xFE : 0xF7;
+    }
+    directory_.Write("busy.scr", ScreenBytes(screen));
+    DropFiles({directory_.PathOf("busy.scr")});
+    const Bytes shown = Screen();
+    fixtures::Screen changed = screen; // cell (0, 0) all white
+    for (std::int32_t line = 0; line < 8; ++line) {
+        changed[static_cast<std::size_t>(CellBitmapOffset(0, 0) + line * PixelLineStride)] = 0;
+    }
+    changed[static_cast<std::size_t>(CellAttributeOffset(0, 0))] = 7 << PaperShift;
+    const PictureOfScreen picture = PictureOf(changed);
+    directory_.Write("edited.bmp", BmpOf(picture));
+    struct Case {
+        std::int32_t Item;
+        ImportEncoding Encoding;
+    };
+    for (const Case& c : {Case{KeepEncodingItem, ImportEncoding::Keep},
+                          Case{DarkerPaperItem, ImportEncoding::DarkerPaper},
+                          Case{FewestInkItem, ImportEncoding::FewestInk}}) {
+        SCOPED_TRACE(testing::Message() << "item " << c.Item);
+        ChooseMenuItem(c.Item);
+        EXPECT_EQ(shell.Encoding, c.Encoding);
+        EXPECT_EQ(StoredImportEncoding(), c.Encoding) << "remembered for the next run";
+        for (std::int32_t item = FewestInkItem; item <= KeepEncodingItem; ++item) {
+            EXPECT_EQ(Checked(item), item == c.Item) << item;
+        }
+        dialogChoice = Wide(directory_.PathOf("edited.bmp"));
+        ChooseMenuItem(ImportPictureItem);
+        dialogChoice.clear();
+        EXPECT_EQ(Screen(), ScreenOf(Imported(picture, c.Encoding, &shown)));
+        ChooseMenuItem(UndoItem);
+    }
+    // Under Keep every cell but the changed one kept its bytes.
+    ChooseMenuItem(KeepEncodingItem);
+    dialogChoice = Wide(directory_.PathOf("edited.bmp"));
+    ChooseMenuItem(ImportPictureItem);
+    dialogChoice.clear();
+    const Bytes kept = Screen();
+    for (std::int32_t cell = 0; cell < CellCount; ++cell) {
+        const std::int32_t x = cell % ScreenColumns;
+        const std::int32_t y = cell / ScreenColumns;
+        bool same = kept[static_cast<std::size_t>(CellAttributeOffset(x, y))] ==
+                    shown[static_cast<std::size_t>(CellAttributeOffset(x, y))];
+        for (std::int32_t line = 0; line < 8; ++line) {
+            const auto at =
+                static_cast<std::size_t>(CellBitmapOffset(x, y) + line * PixelLineStride);
+            same = same && kept[at] == shown[at];
+        }
+        EXPECT_EQ(same, cell != 0) << "cell " << x << ", " << y;
+    }
+    // A new screen has no encoding to keep: the fewest ink rule's.
+    DropFiles({directory_.PathOf("edited.bmp")});
+    EXPECT_EQ(Screen(), ScreenOf(Imported(picture, ImportEncoding::FewestInk)));
+}
+
+TEST_F(ShellTest, ApproximatedCellsAreMarkedUntilAnotherScreenIsLoaded) {
+    shell.MarkCells = false;
+    MarkViewItems(shell);
+    directory_.Write("clash.bmp", BmpOf(ClashingPicture()));
+    dialogChoice = Wide(directory_.PathOf("clash.bmp"));
+    ChooseMenuItem(ImportPictureItem);
+    dialogChoice.clear();
+    EXPECT_EQ(StatusShown(), "start.scr * | clash.bmp imported (1x, no border): 2 cells "
+                             "approximated, 0 pixels recoloured");
+    EXPECT_TRUE(shell.MarkCells) << "on after an import that approximated cells";
+    EXPECT_TRUE(Checked(MarkCellsItem));
+    EXPECT_FALSE(Greyed(MarkCellsItem));
+    EXPECT_EQ(shell.Picture.Import.ApproximatedCells,
+              (std::vector<std::uint16_t>{4 * 32 + 3, 10 * 32 + 20}));
+    ChooseMenuItem(MarkCellsItem);
+    EXPECT_FALSE(shell.MarkCells);
+    EXPECT_FALSE(Checked(MarkCellsItem));
+    ChooseMenuItem(MarkCellsItem);
+    Click(0, 0); // a correction keeps them
+    EXPECT_FALSE(Greyed(MarkCellsItem));
+    EXPECT_NE(StatusShown().find("2 cells approximated"), std::string::npos);
+
+    DropFiles({directory_.PathOf("start.scr")}); // answered No
+    EXPECT_TRUE(Greyed(MarkCellsItem)) << "another load: nothing to mark";
+    EXPECT_EQ(StatusShown(), "start.scr");
+    ChooseMenuItem(MarkCellsItem); // as from another program: refused all the same
+    EXPECT_TRUE(shell.MarkCells) << "the choice stays for the next import";
 }
 
 class ShellEnvironment : public ::testing::Environment {
