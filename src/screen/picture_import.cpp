@@ -7,8 +7,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
-#include <unordered_map>
-#include <unordered_set>
 
 namespace inkswap {
 
@@ -112,12 +110,16 @@ bool HasWholeBlocks(const PictureFrame& frame, std::int32_t scale) {
         return true;
     }
     const std::size_t width = static_cast<std::size_t>(frame.Width);
-    for (std::int32_t y = 0; y < frame.Height; ++y) {
-        const PicturePixel* row = frame.Pixels.data() + static_cast<std::size_t>(y) * width;
-        const PicturePixel* top =
-            frame.Pixels.data() + static_cast<std::size_t>(y - y % scale) * width;
+    for (std::int32_t y = 0; y < frame.Height; y += scale) {
+        const PicturePixel* top = frame.Pixels.data() + static_cast<std::size_t>(y) * width;
         for (std::int32_t x = 0; x < frame.Width; ++x) {
-            if (row[x] != top[x - x % scale]) {
+            if (top[x] != top[x - x % scale]) {
+                return false;
+            }
+        }
+        // The block's other rows repeat its first.
+        for (std::int32_t line = 1; line < scale; ++line) {
+            if (std::memcmp(top + line * width, top, width * sizeof(PicturePixel)) != 0) {
                 return false;
             }
         }
@@ -208,84 +210,128 @@ Sampled Sample(const PictureFrame& frame, const Geometry& geometry) {
     return sampled;
 }
 
+// Colours (24 bits) to tones, by open addressing: a picture has a few
+// colours, looked up once a pixel.
+class ColourTable {
+public:
+    ColourTable() : Slots(64, Slot{Empty, NoTone}) {}
+
+    // The colour's slot; a new one (with NoTone) when it was not there.
+    SpectrumTone& operator[](std::uint32_t colour) {
+        std::size_t at = SlotOf(colour);
+        if (Slots[at].Colour == colour) {
+            return Slots[at].Tone;
+        }
+        if ((Count + 1) * 2 > Slots.size()) {
+            Grow();
+            at = SlotOf(colour);
+        }
+        Slots[at] = {colour, NoTone};
+        ++Count;
+        Colours.push_back(colour);
+        return Slots[at].Tone;
+    }
+
+    // Every colour met, in the order met.
+    std::vector<std::uint32_t> Colours;
+
+private:
+    static constexpr std::uint32_t Empty = 0xFFFFFFFFu; // no 24-bit colour
+
+    struct Slot {
+        std::uint32_t Colour;
+        SpectrumTone Tone;
+    };
+
+    // Where the colour is, or the empty slot where it would go.
+    std::size_t SlotOf(std::uint32_t colour) const {
+        const std::size_t mask = Slots.size() - 1;
+        // The product's high bits, which every bit of the colour reaches.
+        std::size_t at = static_cast<std::size_t>((colour * 0x9E3779B97F4A7C15ull) >> 40) & mask;
+        while (Slots[at].Colour != colour && Slots[at].Colour != Empty) {
+            at = (at + 1) & mask;
+        }
+        return at;
+    }
+
+    void Grow() {
+        std::vector<Slot> old(Slots.size() * 2, Slot{Empty, NoTone});
+        old.swap(Slots);
+        for (const Slot& slot : old) {
+            if (slot.Colour != Empty) {
+                Slots[SlotOf(slot.Colour)] = slot;
+            }
+        }
+    }
+
+    std::vector<Slot> Slots;
+    std::size_t Count = 0;
+};
+
 // Colours to tones: in the palette every colour of the picture lies close
 // to, or in Inkswap's by the nearest colour.
 class ToneMap {
 public:
-    explicit ToneMap(const std::vector<std::uint32_t>& colours) {
+    // Takes the colours of the picture, each once (their tones NoTone).
+    explicit ToneMap(ColourTable colours) : Tones(std::move(colours)) {
         // Palettes lie close together (0xC0 and 0xCD): of those that hold
         // every colour, the nearest.
         std::int64_t best = 0;
         for (const TonePalette& palette : PicturePalettes) {
             std::int64_t distance = 0;
-            if (MapsEvery(palette, colours, distance) && (Matched == nullptr || distance < best)) {
+            if (Holds(palette, distance) && (Matched == nullptr || distance < best)) {
                 Matched = &palette;
                 best = distance;
             }
         }
-        if (Matched != nullptr) {
-            std::int64_t unused = 0;
-            MapsEvery(*Matched, colours, unused);
-            return;
-        }
-        for (const std::uint32_t colour : colours) {
-            Tones[colour] = NearestTone(PicturePalettes[0], colour, -1);
+        for (const std::uint32_t colour : Tones.Colours) {
+            Tones[colour] = Matched != nullptr ? NearestTone(*Matched, colour, PaletteTolerance)
+                                               : NearestTone(PicturePalettes[0], colour, -1);
         }
     }
 
     SpectrumTone ToneOf(std::uint32_t colour) {
-        const auto found = Tones.find(colour);
-        if (found != Tones.end()) {
-            return found->second;
+        SpectrumTone& tone = Tones[colour];
+        if (tone == NoTone) {
+            // A colour of the second frame that the first does not have.
+            tone = Matched != nullptr ? NearestTone(*Matched, colour, PaletteTolerance) : NoTone;
+            tone = tone != NoTone ? tone : NearestTone(PicturePalettes[0], colour, -1);
         }
-        // A colour of the second frame that the first does not have.
-        const SpectrumTone tone =
-            Matched != nullptr ? NearestTone(*Matched, colour, PaletteTolerance) : NoTone;
-        return Tones[colour] = tone != NoTone ? tone : NearestTone(PicturePalettes[0], colour, -1);
+        return tone;
     }
 
     const TonePalette* Matched = nullptr;
 
 private:
-    // Maps every colour into the palette, when each lies within the
-    // tolerance of one of its colours; distance sums the squared distances.
-    bool MapsEvery(const TonePalette& palette, const std::vector<std::uint32_t>& colours,
-                   std::int64_t& distance) {
-        std::unordered_map<std::uint32_t, SpectrumTone> tones;
-        for (const std::uint32_t colour : colours) {
+    // Whether every colour lies within the tolerance of one of the
+    // palette's; distance sums the squared distances to them.
+    bool Holds(const TonePalette& palette, std::int64_t& distance) const {
+        for (const std::uint32_t colour : Tones.Colours) {
             const SpectrumTone tone = NearestTone(palette, colour, PaletteTolerance);
             if (tone == NoTone) {
                 return false;
             }
-            tones[colour] = tone;
             distance += SquaredDistance(colour, PaletteColour(palette, tone));
         }
-        Tones = std::move(tones);
         return true;
     }
 
-    std::unordered_map<std::uint32_t, SpectrumTone> Tones;
+    ColourTable Tones;
 };
 
 // The colours the picture uses, each once. Runs of one colour are common:
 // a colour like the last is not looked up again.
-std::vector<std::uint32_t> DistinctColours(const Sampled& sampled) {
-    std::unordered_set<std::uint32_t> seen;
-    std::vector<std::uint32_t> colours;
-    const auto add = [&](std::uint32_t colour) {
-        if (seen.insert(colour).second) {
-            colours.push_back(colour);
-        }
-    };
+ColourTable DistinctColours(const Sampled& sampled) {
+    ColourTable colours;
     std::uint32_t last = ~std::uint32_t{0};
     for (const std::uint32_t colour : sampled.Pixels) {
         if (colour != last) {
-            add(colour);
+            colours[colour];
             last = colour;
         }
     }
     if (sampled.HasBorder) {
-        add(sampled.Border);
+        colours[sampled.Border];
     }
     return colours;
 }
@@ -554,11 +600,14 @@ bool CheckFrames(const DecodedPicture& picture, std::string& reason) {
             reason = "whose frames are not whole";
             return false;
         }
+        // Every pixel's opacity bits at once.
+        PicturePixel opacity = OpaquePixel;
         for (const PicturePixel pixel : frame.Pixels) {
-            if ((pixel & OpaquePixel) != OpaquePixel) {
-                reason = "with pixels that are not opaque";
-                return false;
-            }
+            opacity &= pixel;
+        }
+        if (opacity != OpaquePixel) {
+            reason = "with pixels that are not opaque";
+            return false;
         }
     }
     return true;
@@ -568,16 +617,20 @@ std::vector<SpectrumTone> TonesOf(const Sampled& sampled, ToneMap& map, std::uin
     std::vector<SpectrumTone> tones(sampled.Pixels.size());
     std::uint32_t last = ~std::uint32_t{0};
     SpectrumTone lastTone = 0;
+    bool lastChanged = false; // the colour is not its tone's exactly
+    std::uint64_t changed = 0;
     for (std::size_t i = 0; i < tones.size(); ++i) {
         const std::uint32_t colour = sampled.Pixels[i];
         if (colour != last) {
             last = colour;
             lastTone = map.ToneOf(colour);
+            lastChanged = ToneColour(lastTone) != colour;
         }
         tones[i] = lastTone;
-        if (recoloured != nullptr && ToneColour(lastTone) != colour) {
-            ++*recoloured;
-        }
+        changed += lastChanged ? 1 : 0;
+    }
+    if (recoloured != nullptr) {
+        *recoloured += changed;
     }
     return tones;
 }
