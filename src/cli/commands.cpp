@@ -178,7 +178,7 @@ std::string Unchangeable(const Invocation& run, const std::string& name, const S
                "screens need";
     }
     if (file.Kind == ScreenFileKind::Picture && InPlace(run, name)) {
-        return std::string("is a ") + PictureKindName(PictureOf(file.Bytes)) +
+        return std::string("is a ") + PictureKindName(file.Picture.Kind) +
                " picture, which is never written into: give -o or --output-dir" +
                (run.What == Command::Import ? "" : ", or use import");
     }

@@ -87,7 +87,7 @@ std::string ToneName(SpectrumTone tone) {
 // approximated".
 std::string PictureFacts(const ScreenFile& file) {
     const PictureImport& picture = file.Picture;
-    std::string facts = std::string(PictureKindName(PictureOf(file.Bytes))) + ", " +
+    std::string facts = std::string(PictureKindName(file.Picture.Kind)) + ", " +
                         WithThousands(static_cast<std::uint64_t>(picture.Width)) + " x " +
                         WithThousands(static_cast<std::uint64_t>(picture.Height)) +
                         " pixels, scale " + std::to_string(picture.Scale) + ", ";
@@ -119,7 +119,7 @@ std::string PictureJson(const ScreenFile& file) {
             : "{\"width\": " + std::to_string(picture.BorderWidth) +
                   ", \"height\": " + std::to_string(picture.BorderHeight) +
                   ", \"colour\": " + JsonString(ToneName(picture.BorderColour)) + "}";
-    return std::string("{\"format\": \"") + PictureKindName(PictureOf(file.Bytes)) +
+    return std::string("{\"format\": \"") + PictureKindName(file.Picture.Kind) +
            "\", \"width\": " + std::to_string(picture.Width) +
            ", \"height\": " + std::to_string(picture.Height) +
            ", \"scale\": " + std::to_string(picture.Scale) + ", \"border\": " + border +

@@ -32,10 +32,6 @@ bool ReadStandardInput(std::vector<std::uint8_t>& bytes, std::string& reason) {
     return true;
 }
 
-std::string PictureReason(PictureKind kind, const std::string& reason) {
-    return std::string("a ") + PictureKindName(kind) + " picture " + reason;
-}
-
 } // namespace
 
 bool ReadInput(const std::string& name, ScreenFile& file, std::string& reason) {
@@ -68,25 +64,16 @@ bool ReadInputBytes(const std::string& name, std::vector<std::uint8_t>& bytes,
 
 bool DecodeInputPicture(std::span<const std::uint8_t> bytes, PictureKind& kind,
                         DecodedPicture& picture, std::string& reason) {
-    kind = PictureOf(bytes);
-    if (kind == PictureKind::None) {
-        reason = "not a picture: PNG, GIF and BMP pictures are imported";
-        return false;
-    }
-    if (!DecodePicture(kind, bytes, picture, reason)) {
-        reason = PictureReason(kind, reason);
-        return false;
-    }
-    return true;
+    const Refusal refusal = DecodePictureBytes(bytes, DecodePicture, kind, picture);
+    reason = refusal.Reason;
+    return refusal.Kind == RefusalKind::None;
 }
 
 bool MakeScreen(PictureKind kind, const DecodedPicture& picture, ImportEncoding encoding,
                 const std::uint8_t* replaced, PictureImport& import, std::string& reason) {
-    if (!ImportPicture(picture, encoding, replaced, import, reason)) {
-        reason = PictureReason(kind, reason);
-        return false;
-    }
-    return true;
+    const Refusal refusal = MakePictureScreen(kind, picture, encoding, replaced, import);
+    reason = refusal.Reason;
+    return refusal.Kind == RefusalKind::None;
 }
 
 } // namespace inkswap::cli

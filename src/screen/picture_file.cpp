@@ -13,22 +13,23 @@ bool IsRawSize(std::size_t size) {
     return size == static_cast<std::size_t>(ScreenFileSize) || size == BitmapOnlySize;
 }
 
-// Decodes and imports the picture the bytes are.
+std::string PictureReason(PictureKind kind, const std::string& reason) {
+    return std::string("a ") + PictureKindName(kind) + " picture " + reason;
+}
+
+// Decodes and imports the picture of the kind the bytes are.
 Refusal ImportBytes(PictureKind kind, std::span<const std::uint8_t> bytes,
                     const PictureReading& reading, ImportEncoding encoding,
                     const std::uint8_t* replaced, PictureImport& import) {
     DecodedPicture picture;
     std::string reason;
     if (!reading.Decoder(kind, bytes, picture, reason)) {
-        return {RefusalKind::NotAKind,
-                std::string("a ") + PictureKindName(kind) + " picture " + reason};
+        return {RefusalKind::NotAKind, PictureReason(kind, reason)};
     }
-    if (!ImportPicture(picture, encoding, replaced, import, reason)) {
-        return {RefusalKind::NoScreen,
-                std::string("a ") + PictureKindName(kind) + " picture " + reason};
-    }
-    return {};
+    return MakePictureScreen(kind, picture, encoding, replaced, import);
 }
+
+constexpr char NotAPicture[] = "not a picture: PNG, GIF and BMP pictures are imported";
 
 } // namespace
 
@@ -48,6 +49,31 @@ const char* PictureKindName(PictureKind kind) {
     default:
         return "";
     }
+}
+
+Refusal DecodePictureBytes(std::span<const std::uint8_t> bytes, PictureDecoder decoder,
+                           PictureKind& kind, DecodedPicture& picture) {
+    kind = PictureOf(bytes);
+    if (kind == PictureKind::None || decoder == nullptr) {
+        return {RefusalKind::NotAKind, NotAPicture};
+    }
+    std::string reason;
+    if (!decoder(kind, bytes, picture, reason)) {
+        return {RefusalKind::NotAKind, PictureReason(kind, reason)};
+    }
+    return {};
+}
+
+Refusal MakePictureScreen(PictureKind kind, const DecodedPicture& picture, ImportEncoding encoding,
+                          const std::uint8_t* replaced, PictureImport& import) {
+    PictureImport made;
+    std::string reason;
+    if (!ImportPicture(picture, encoding, replaced, made, reason)) {
+        return {RefusalKind::NoScreen, PictureReason(kind, reason)};
+    }
+    made.Kind = kind;
+    import = std::move(made);
+    return {};
 }
 
 Refusal FindScreensOrPicture(ScreenFile& file, const PictureReading& reading) {
@@ -89,7 +115,7 @@ Refusal LoadPicture(const char* name, const PictureReading& reading, ImportEncod
     }
     const PictureKind kind = PictureOf(bytes);
     if (kind == PictureKind::None || reading.Decoder == nullptr) {
-        return {RefusalKind::NotAKind, "not a picture: PNG, GIF and BMP pictures are imported"};
+        return {RefusalKind::NotAKind, NotAPicture};
     }
     PictureImport made;
     if (Refusal refusal = ImportBytes(kind, bytes, reading, encoding, replaced, made);

@@ -39,6 +39,18 @@ struct PictureReading {
     ImportEncoding Encoding = ImportEncoding::FewestInk;
 };
 
+// Decodes the bytes as the picture their signature says (kind); the
+// refusal names the kind ("a PNG picture that cannot be decoded: ...") or
+// says that they are no picture.
+Refusal DecodePictureBytes(std::span<const std::uint8_t> bytes, PictureDecoder decoder,
+                           PictureKind& kind, DecodedPicture& picture);
+
+// Makes the decoded picture into a screen in the replaced one's place (or
+// a new one, for null), as ImportPicture does; the import records the
+// kind, and the refusal names it.
+Refusal MakePictureScreen(PictureKind kind, const DecodedPicture& picture, ImportEncoding encoding,
+                          const std::uint8_t* replaced, PictureImport& import);
+
 // Finds the screens in file.Bytes as FindScreens does, and takes a picture
 // as a file of kind Picture with the one screen made of it.
 Refusal FindScreensOrPicture(ScreenFile& file, const PictureReading& reading);

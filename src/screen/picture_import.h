@@ -19,6 +19,7 @@
 // two. Which colour of a cell is ink is the encoding's choice.
 
 #include "drawing/drawing_context.h"
+#include "screen/file_signature.h"
 
 #include <array>
 #include <cstdint>
@@ -64,7 +65,8 @@ inline constexpr SpectrumTone NoBorder = -1;
 // What an import made of a picture.
 struct PictureImport {
     std::array<std::uint8_t, 6912> Screen{};
-    std::int32_t Width = 0; // of the picture
+    PictureKind Kind = PictureKind::None; // set by the picture's file (picture_file.h)
+    std::int32_t Width = 0;               // of the picture
     std::int32_t Height = 0;
     std::int32_t Scale = 1;
     std::int32_t BorderWidth = 0;  // left and right, in Spectrum pixels

@@ -71,11 +71,11 @@ TEST(InfoReport, DamageCustomBlocksAndMachines) {
               std::string::npos);
 }
 
-// A picture: its format (from its bytes' signature), size, scale, border,
+// A picture: its format, size, scale, border,
 // palette or recoloured pixels, and the cells approximated.
 TEST(InfoReport, PicturesSayWhatTheirImportMadeOfThem) {
     struct Case {
-        std::string Signature;
+        PictureKind Kind;
         PictureImport Import;
         std::string Facts;
         std::string Json;
@@ -96,21 +96,21 @@ TEST(InfoReport, PicturesSayWhatTheirImportMadeOfThem) {
         return import;
     };
     const Case cases[] = {
-        {"\x89PNG\r\n\x1a\n", made(256, 192, 1, 0, 0, NoBorder, "Inkswap", 0, 0),
+        {PictureKind::Png, made(256, 192, 1, 0, 0, NoBorder, "Inkswap", 0, 0),
          "PNG, 256 x 192 pixels, scale 1, no border, palette Inkswap, 0 cells approximated",
          "{\"format\": \"PNG\", \"width\": 256, \"height\": 192, \"scale\": 1, \"border\": "
          "null, \"palette\": \"Inkswap\", \"recolouredPixels\": 0, \"approximatedCells\": 0}"},
-        {"GIF89a", made(704, 592, 2, 48, 52, 1, "0xC0", 0, 1),
+        {PictureKind::Gif, made(704, 592, 2, 48, 52, 1, "0xC0", 0, 1),
          "GIF, 704 x 592 pixels, scale 2, border 48 x 52 blue, palette 0xC0, 1 cell approximated",
          "{\"format\": \"GIF\", \"width\": 704, \"height\": 592, \"scale\": 2, \"border\": "
          "{\"width\": 48, \"height\": 52, \"colour\": \"blue\"}, \"palette\": \"0xC0\", "
          "\"recolouredPixels\": 0, \"approximatedCells\": 1}"},
-        {"GIF87a", made(2560, 1920, 8, 32, 24, 14, nullptr, 1, 768),
+        {PictureKind::Gif, made(2560, 1920, 8, 32, 24, 14, nullptr, 1, 768),
          "GIF, 2,560 x 1,920 pixels, scale 8, border 32 x 24 bright yellow, 1 pixel recoloured, "
          "768 cells approximated",
          "\"border\": {\"width\": 32, \"height\": 24, \"colour\": \"bright yellow\"}, "
          "\"palette\": null, \"recolouredPixels\": 1, \"approximatedCells\": 768}"},
-        {"\x89PNG\r\n\x1a\n", made(320, 240, 1, 32, 24, 0, nullptr, 12345, 2),
+        {PictureKind::Png, made(320, 240, 1, 32, 24, 0, nullptr, 12345, 2),
          "PNG, 320 x 240 pixels, scale 1, border 32 x 24 black, 12,345 pixels recoloured, 2 cells "
          "approximated",
          "\"colour\": \"black\"}, \"palette\": null, \"recolouredPixels\": 12345"},
@@ -118,11 +118,10 @@ TEST(InfoReport, PicturesSayWhatTheirImportMadeOfThem) {
     for (const Case& test : cases) {
         ScreenFile file{};
         file.Kind = ScreenFileKind::Picture;
-        file.Bytes.assign(test.Signature.begin(), test.Signature.end());
-        file.Bytes.resize(64);
         file.Screens.resize(1);
         file.Screens[0].Decoded.assign(ScreenFileSize, 0);
         file.Picture = test.Import;
+        file.Picture.Kind = test.Kind;
         EXPECT_EQ(cli::InfoText("t", file),
                   "t: picture (" + test.Facts +
                       "), 1 screen\n"
