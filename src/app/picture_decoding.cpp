@@ -1,10 +1,10 @@
 #include "app/picture_decoding.h"
 
 #include "app/imaging.h"
+#include "screen/byte_order.h"
 
 #include <propidl.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <new>
 #include <utility>
@@ -55,14 +55,6 @@ bool TooLarge(std::int64_t width, std::int64_t height) {
     return width > LargestPictureSide || height > LargestPictureSide;
 }
 
-std::uint32_t LittleEndian(std::span<const std::uint8_t> bytes, std::size_t at, int count) {
-    std::uint32_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = value << 8 | bytes[at + static_cast<std::size_t>(i)];
-    }
-    return value;
-}
-
 std::uint32_t BigEndian32(std::span<const std::uint8_t> bytes, std::size_t at) {
     return static_cast<std::uint32_t>(bytes[at]) << 24 | bytes[at + 1] << 16 | bytes[at + 2] << 8 |
            bytes[at + 3];
@@ -86,8 +78,8 @@ bool DeclaredSize(PictureKind kind, std::span<const std::uint8_t> bytes, std::in
         if (bytes.size() < 10) {
             return false;
         }
-        width = LittleEndian(bytes, 6, 2);
-        height = LittleEndian(bytes, 8, 2);
+        width = ReadLittleEndian(bytes, 6, 2);
+        height = ReadLittleEndian(bytes, 8, 2);
         return true;
     case PictureKind::Bmp: {
         // The file header, then the info header: 16-bit sides in the old
@@ -96,13 +88,13 @@ bool DeclaredSize(PictureKind kind, std::span<const std::uint8_t> bytes, std::in
         if (bytes.size() < 26) {
             return false;
         }
-        if (LittleEndian(bytes, 14, 4) == 12) {
-            width = LittleEndian(bytes, 18, 2);
-            height = LittleEndian(bytes, 20, 2);
+        if (ReadLittleEndian(bytes, 14, 4) == 12) {
+            width = ReadLittleEndian(bytes, 18, 2);
+            height = ReadLittleEndian(bytes, 20, 2);
             return true;
         }
-        width = static_cast<std::int32_t>(LittleEndian(bytes, 18, 4));
-        height = static_cast<std::int32_t>(LittleEndian(bytes, 22, 4));
+        width = static_cast<std::int32_t>(ReadLittleEndian(bytes, 18, 4));
+        height = static_cast<std::int32_t>(ReadLittleEndian(bytes, 22, 4));
         width = width < 0 ? -width : width;
         height = height < 0 ? -height : height;
         return true;

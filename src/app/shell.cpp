@@ -125,8 +125,9 @@ void UpdateStatus(const ShellState& shell) {
                         CellFactsOf(shell.Screen, shell.X, shell.Y));
     if (shell.Picture.Known) {
         // A picture the status line names already goes unnamed in the note.
-        const bool named = shell.Picture.Opened && shell.File.Kind == ScreenFileKind::Picture;
-        FormatPictureNote(named ? nullptr : shell.Picture.Path.c_str(), shell.Picture.Import,
+        const bool namedAlready =
+            shell.Picture.Opened && shell.File.Kind == ScreenFileKind::Picture;
+        FormatPictureNote(namedAlready ? nullptr : shell.Picture.Path.c_str(), shell.Picture.Import,
                           facts.Note);
     }
     ShowStatus(facts);
