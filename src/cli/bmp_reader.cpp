@@ -362,6 +362,10 @@ private:
     }
 
     Result Put(std::uint32_t index) {
+        if (x_ >= layout_.Width && x_ < PaddedWidth() && y_ < layout_.Height) {
+            ++x_; // into the row's padding, as some writers code whole rows: not shown
+            return Result::Going;
+        }
         if (x_ >= layout_.Width || y_ >= layout_.Height) {
             return Result::Outside;
         }
@@ -372,6 +376,13 @@ private:
         frame_.Pixels[static_cast<std::size_t>(row) * layout_.Width + x_] = palette_[index];
         ++x_;
         return Result::Going;
+    }
+
+    // A row's pixels with the padding that makes its stored bytes a
+    // multiple of four.
+    std::int64_t PaddedWidth() const {
+        const std::int64_t perFourBytes = wide_ ? 4 : 8;
+        return (layout_.Width + perFourBytes - 1) / perFourBytes * perFourBytes;
     }
 
     // The index of the nth pixel of bytes that hold one (RLE8) or two.
