@@ -8,14 +8,11 @@ compression of the same picture (the goal is 1 or less).
 
     python3 bench/cli_export_benchmark.py <inkswap-cli> <make_screen> [--screens N]
 
-The screens: a third noise, a third the generator's scene and a third its
-attribute sweep, each of those with 40 random cells corrected, so that no
-two are the same.
+The screens are benchmark_screens.py's.
 """
 
 import argparse
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -24,34 +21,21 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from screen_reference import correct_cell, expected_picture  # noqa: E402
+from benchmark_screens import generated_screens  # noqa: E402
+from screen_reference import expected_picture  # noqa: E402
 
 CONVERT = "/usr/bin/convert"  # ImageMagick's own, not a wrapper found first on the PATH
 
 
 def make_screens(folder, count, make_screen):
     """The screens as .scr files, and their pictures as .rgb files."""
-    bases = []
-    for pattern in ("scene", "sweep"):
-        path = os.path.join(folder, f"{pattern}.base")
-        subprocess.run([make_screen, pattern, path], check=True)
-        with open(path, "rb") as file:
-            bases.append(file.read())
-        os.remove(path)
     names = []
-    for i in range(count):
-        generator = random.Random(i)
-        if i % 3 == 0:
-            screen = bytearray(generator.randrange(256) for _ in range(6912))
-        else:
-            screen = bytearray(bases[i % 3 - 1])
-            for _ in range(40):
-                correct_cell(screen, generator.randrange(32), generator.randrange(24))
+    for i, screen in enumerate(generated_screens(folder, count, make_screen)):
         name = os.path.join(folder, f"screen{i:04d}")
         with open(name + ".scr", "wb") as file:
             file.write(screen)
         with open(name + ".rgb", "wb") as file:
-            file.write(expected_picture(bytes(screen)))
+            file.write(expected_picture(screen))
         names.append(name)
     return names
 

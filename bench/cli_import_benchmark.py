@@ -8,14 +8,11 @@ faster).
 
     python3 bench/cli_import_benchmark.py <inkswap-cli> <make_screen> [--pictures N] [--scale N]
 
-The screens: a third noise, a third the generator's scene and a third its
-attribute sweep, each of those with 40 random cells corrected, so that no
-two are the same.
+The screens are benchmark_screens.py's.
 """
 
 import argparse
 import os
-import random
 import shutil
 import subprocess
 import sys
@@ -24,34 +21,20 @@ import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
 
-from screen_reference import correct_cell, expected_picture  # noqa: E402
+from benchmark_screens import generated_screens  # noqa: E402
+from screen_reference import expected_picture  # noqa: E402
 
 CONVERT = "/usr/bin/convert-im6.q16"  # ImageMagick's own binary, not a wrapper found first on the PATH
 
 
 def make_screens(folder, count, make_screen):
-    """The screens as .scr files."""
-    bases = []
-    for pattern in ("scene", "sweep"):
-        path = os.path.join(folder, f"{pattern}.base")
-        subprocess.run([make_screen, pattern, path], check=True)
-        with open(path, "rb") as file:
-            bases.append(file.read())
-        os.remove(path)
+    """The screens as .scr files, by name."""
     screens = {}
     os.mkdir(os.path.join(folder, "screens"))
-    for i in range(count):
-        generator = random.Random(i)
-        if i % 3 == 0:
-            screen = bytearray(generator.randrange(256) for _ in range(6912))
-        else:
-            screen = bytearray(bases[i % 3 - 1])
-            for _ in range(40):
-                correct_cell(screen, generator.randrange(32), generator.randrange(24))
-        name = os.path.join(folder, "screens", f"picture{i:04d}.scr")
-        with open(name, "wb") as file:
+    for i, screen in enumerate(generated_screens(folder, count, make_screen)):
+        with open(os.path.join(folder, "screens", f"picture{i:04d}.scr"), "wb") as file:
             file.write(screen)
-        screens[f"picture{i:04d}"] = bytes(screen)
+        screens[f"picture{i:04d}"] = screen
     return screens
 
 
