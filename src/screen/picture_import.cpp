@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <span>
+#include <utility>
 
 namespace inkswap {
 
@@ -319,14 +320,18 @@ private:
     ColourTable Tones;
 };
 
-// The colours the picture uses, each once. Runs of one colour are common:
-// a colour like the last is not looked up again.
+// The colours the picture uses, each once. A cell's pixels are of two
+// colours mostly: the last two met are not looked up again.
 ColourTable DistinctColours(const Sampled& sampled) {
     ColourTable colours;
     std::uint32_t last = ~std::uint32_t{0};
+    std::uint32_t before = last;
     for (const std::uint32_t colour : sampled.Pixels) {
         if (colour != last) {
-            colours[colour];
+            if (colour != before) {
+                colours[colour];
+            }
+            before = last;
             last = colour;
         }
     }
@@ -615,19 +620,28 @@ bool CheckFrames(const DecodedPicture& picture, std::string& reason) {
 
 std::vector<SpectrumTone> TonesOf(const Sampled& sampled, ToneMap& map, std::uint64_t* recoloured) {
     std::vector<SpectrumTone> tones(sampled.Pixels.size());
-    std::uint32_t last = ~std::uint32_t{0};
-    SpectrumTone lastTone = 0;
-    bool lastChanged = false; // the colour is not its tone's exactly
+    // The last two colours met, with their tones and whether the colour is
+    // not its tone's exactly: a cell's pixels are of two colours mostly.
+    struct Met {
+        std::uint32_t Colour = ~std::uint32_t{0};
+        SpectrumTone Tone = 0;
+        bool Changed = false;
+    };
+    Met last;
+    Met before;
     std::uint64_t changed = 0;
     for (std::size_t i = 0; i < tones.size(); ++i) {
         const std::uint32_t colour = sampled.Pixels[i];
-        if (colour != last) {
-            last = colour;
-            lastTone = map.ToneOf(colour);
-            lastChanged = ToneColour(lastTone) != colour;
+        if (colour != last.Colour) {
+            std::swap(last, before);
+            if (colour != last.Colour) {
+                last.Colour = colour;
+                last.Tone = map.ToneOf(colour);
+                last.Changed = ToneColour(last.Tone) != colour;
+            }
         }
-        tones[i] = lastTone;
-        changed += lastChanged ? 1 : 0;
+        tones[i] = last.Tone;
+        changed += last.Changed ? 1 : 0;
     }
     if (recoloured != nullptr) {
         *recoloured += changed;
