@@ -135,7 +135,7 @@ std::string DiskEntryDamage(std::span<const std::uint8_t> entry, std::size_t ind
 }
 
 // Where the archive's sum lies (after its files' sectors); none when the
-// catalogue does not fit in the file.
+// catalogue or the files' sectors do not fit in the file.
 std::optional<std::size_t> SclSumAt(std::span<const std::uint8_t> file) {
     if (file.size() <= SclCountAt) {
         return std::nullopt;
@@ -147,6 +147,9 @@ std::optional<std::size_t> SclSumAt(std::span<const std::uint8_t> file) {
     }
     for (std::size_t i = 0; i < count; ++i) {
         at += file[SclCatalogueAt + i * SclEntrySize + SectorCountAt] * TrdosSectorSize;
+    }
+    if (at > file.size()) {
+        return std::nullopt;
     }
     return at;
 }

@@ -477,6 +477,26 @@ TEST(TrdosDisk, AScreenPutIntoAnArchiveChangesOnlyItsBytesAndARightSum) {
     }
 }
 
+// An archive whose files do not fit has no sum to judge or mend.
+TEST(TrdosDisk, ArchivesCutShortHaveNoSum) {
+    const Bytes archive = fixtures::SclArchive(GameFiles());
+    const struct {
+        std::string What;
+        Bytes File;
+    } cases[] = {
+        {"entry 5's sectors past the end", Changed(archive, {{9 + 4 * 14 + 13, 200}})},
+        {"cut inside the last file", Slice(archive, 0, archive.size() - 300)},
+        {"cut inside the sum", Slice(archive, 0, archive.size() - 2)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.What);
+        EXPECT_FALSE(SclSumRight(c.File));
+        Bytes mended = c.File;
+        MendSclSum(mended);
+        EXPECT_EQ(mended, c.File);
+    }
+}
+
 TEST(TrdosDisk, MendSclSumMakesAWrongSumRight) {
     Bytes archive = fixtures::SclArchive(GameFiles());
     const Bytes right = archive;
