@@ -74,7 +74,7 @@ void Write64(std::span<std::uint8_t> bytes, std::uint64_t at, std::uint64_t valu
 
 // Where a number lies in the archive, and whether it is 8 bytes wide.
 struct Field {
-    std::uint64_t At = 0; // 0: nowhere (no field of the archive starts at 0)
+    std::uint64_t At = 0;
     bool Wide = false;
 };
 
@@ -92,7 +92,8 @@ struct Archive {
     ZipDirectory Directory;
     std::vector<MemberFields> Fields;
     std::uint64_t EndAt = 0;
-    std::uint64_t Zip64EndAt = 0; // 0: none
+    bool Zip64 = false; // a ZIP64 end record and its locator
+    std::uint64_t Zip64EndAt = 0;
     std::uint64_t LocatorAt = 0;
     std::uint64_t DirectoryOffset = 0;
     bool WalkedLocally = false; // no central directory: the local headers were walked
@@ -408,6 +409,7 @@ bool FindZip64End(Bytes bytes, Archive& archive) {
         return false;
     }
     archive.Zip64EndAt = at;
+    archive.Zip64 = true;
     return true;
 }
 
@@ -425,7 +427,7 @@ bool ReadArchive(Bytes bytes, Archive& archive) {
             AtByte("ZIP64 end locator", archive.LocatorAt) + " points to no ZIP64 end record";
         return true;
     }
-    const bool zip64 = archive.Zip64EndAt != 0;
+    const bool zip64 = archive.Zip64;
     const std::uint64_t declared = zip64 ? Read64(bytes, archive.Zip64EndAt + Zip64EndEntries)
                                          : Read16(bytes, archive.EndAt + EndEntries);
     const std::uint64_t size = zip64 ? Read64(bytes, archive.Zip64EndAt + Zip64EndDirectorySize)
@@ -611,7 +613,7 @@ bool MendNumbers(std::vector<std::uint8_t>& bytes, const Archive& archive, std::
     if (Read32(bytes, endAt + EndDirectoryOffset) != Wide) {
         fits = fits && ShiftField(bytes, {endAt + EndDirectoryOffset, false}, delta);
     }
-    if (archive.Zip64EndAt != 0) {
+    if (archive.Zip64) {
         fits = fits &&
                ShiftField(bytes, {archive.Zip64EndAt + delta + Zip64EndDirectoryOffset, true},
                           delta) &&
@@ -637,7 +639,8 @@ bool HasZipSignature(std::span<const std::uint8_t> bytes) {
         return false;
     }
     const std::uint32_t signature = Read32(bytes, 0);
-    return signature == LocalSignature || (signature == EndSignature && bytes.size() >= EndSize);
+    return signature == LocalSignature || (signature == EndSignature && bytes.size() >= EndSize) ||
+           (signature == Zip64EndSignature && bytes.size() >= Zip64EndSize + LocatorSize + EndSize);
 }
 
 bool ReadZipDirectory(std::span<const std::uint8_t> bytes, ZipDirectory& directory) {

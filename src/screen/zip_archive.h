@@ -61,7 +61,7 @@ struct ZipDirectory {
 };
 
 // Whether the bytes begin as a ZIP archive does: a local header, or the end
-// record of an empty archive.
+// record (or ZIP64 end record) of an empty archive.
 bool HasZipSignature(std::span<const std::uint8_t> bytes);
 
 // Whether the bytes are a ZIP archive, whole or damaged; its members go to
