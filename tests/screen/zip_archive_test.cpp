@@ -140,12 +140,16 @@ TEST(ZipArchive, InnerArchiveReadsFromItsMember) {
     EXPECT_EQ(Inflated(inner, directory.Members[2]), Pattern(49179, 3));
 }
 
+// An empty ZIP64 archive begins with its ZIP64 end record.
 TEST(ZipArchive, EmptyArchiveHasNoMembers) {
-    const BuiltZip zip = ZipArchive({}, "nothing here");
-    ASSERT_TRUE(HasZipSignature(zip.Bytes));
-    const ZipDirectory directory = Read(zip.Bytes);
-    EXPECT_TRUE(directory.Members.empty());
-    EXPECT_EQ(directory.Damage, "");
+    for (const bool zip64End : {false, true}) {
+        SCOPED_TRACE(zip64End);
+        const BuiltZip zip = ZipArchive({}, "nothing here", zip64End);
+        ASSERT_TRUE(HasZipSignature(zip.Bytes));
+        const ZipDirectory directory = Read(zip.Bytes);
+        EXPECT_TRUE(directory.Members.empty());
+        EXPECT_EQ(directory.Damage, "");
+    }
 }
 
 TEST(ZipArchive, OtherBytesAreNoArchive) {
