@@ -121,7 +121,11 @@ std::vector<unsigned> StoredOrder(unsigned sectors, bool interleaved) {
 } // namespace
 
 Bytes Plus3DosHeaded(std::uint8_t type, const Bytes& data, std::uint16_t parameter) {
-    Bytes file(128, 0);
+    // Room for the data from the start: growing a vector of 128 by insert
+    // makes GCC's -O2 see a copy out of bounds that is not there.
+    Bytes file;
+    file.reserve(128 + data.size());
+    file.resize(128, 0);
     std::memcpy(file.data(), "PLUS3DOS\x1A", 9);
     file[9] = 1; // issue
     const std::size_t length = 128 + data.size();
