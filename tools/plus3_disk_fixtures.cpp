@@ -196,7 +196,7 @@ DiskFixture Plus3DiskImage(const std::vector<DiskFileSpec>& files, const DiskOpt
                 std::fill_n(image.begin() + static_cast<std::ptrdiff_t>(data), g.SectorSize(),
                             0xE5);
                 if (track == 0 && index == 0 && g.Declared) {
-                    const std::uint8_t spec[10] = {
+                    const std::uint8_t record[10] = {
                         static_cast<std::uint8_t>(g.Sides == 2 ? 3 : 0),
                         static_cast<std::uint8_t>(g.Sides == 2 ? 1 : 0),
                         static_cast<std::uint8_t>(g.Tracks),
@@ -207,7 +207,7 @@ DiskFixture Plus3DiskImage(const std::vector<DiskFileSpec>& files, const DiskOpt
                         static_cast<std::uint8_t>(g.DirectoryBlocks),
                         0x2A,
                         0x52};
-                    std::memcpy(&image[data], spec, sizeof spec);
+                    std::memcpy(&image[data], record, sizeof record);
                 }
                 continue;
             }

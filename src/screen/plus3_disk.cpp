@@ -31,12 +31,12 @@ constexpr DiskFormat Plus3Format{40, 1, 9, 512, 1, 1024, 2, 1};
 constexpr DiskFormat CpcSystemFormat{40, 1, 9, 512, 2, 1024, 2, 0x41};
 constexpr DiskFormat CpcDataFormat{40, 1, 9, 512, 0, 1024, 2, 0xC1};
 
-constexpr std::size_t BootSpecSize = 10;
+constexpr std::size_t BootRecordSize = 10;
 constexpr std::uint8_t Blank = 0xE5; // a formatted sector's filler, a free entry's user
-constexpr std::uint8_t SpecPcwSingle = 0;
-constexpr std::uint8_t SpecCpcSystem = 1;
-constexpr std::uint8_t SpecCpcData = 2;
-constexpr std::uint8_t SpecPcwDouble = 3;
+constexpr std::uint8_t BootPcwSingle = 0;
+constexpr std::uint8_t BootCpcSystem = 1;
+constexpr std::uint8_t BootCpcData = 2;
+constexpr std::uint8_t BootPcwDouble = 3;
 constexpr unsigned SidesAlternate = 1;
 constexpr unsigned LargestSectorShift = 6;
 constexpr unsigned SmallestBlockShift = 3; // 1 KiB
@@ -76,16 +76,16 @@ unsigned TotalBlocks(const DiskFormat& format) {
 
 // The format the boot sector's first 10 bytes declare; false when they
 // declare none that holds together.
-bool DeclaredFormat(std::span<const std::uint8_t> spec, DiskFormat& format) {
-    const unsigned sides = spec[1] & 3;
-    const unsigned sectorShift = spec[4];
-    const unsigned blockShift = spec[6];
+bool DeclaredFormat(std::span<const std::uint8_t> record, DiskFormat& format) {
+    const unsigned sides = record[1] & 3;
+    const unsigned sectorShift = record[4];
+    const unsigned blockShift = record[6];
     if (sides > SidesAlternate || sectorShift > LargestSectorShift ||
         blockShift < SmallestBlockShift || blockShift > LargestBlockShift) {
         return false;
     }
-    format = {spec[2], sides + 1u,         spec[3], 128u << sectorShift,
-              spec[5], 128u << blockShift, spec[7], 1};
+    format = {record[2], sides + 1u,         record[3], 128u << sectorShift,
+              record[5], 128u << blockShift, record[7], 1};
     return format.Sectors > 0 && format.BlockSize >= format.SectorSize &&
            format.Reserved < format.Tracks * format.Sides && format.DirectoryBlocks > 0 &&
            format.DirectoryBlocks < TotalBlocks(format);
@@ -110,20 +110,21 @@ bool FindFormat(std::span<const std::uint8_t> file, const DskImage& image, DiskF
         return true;
     }
     const DskSector* boot = FindDskSector(image, 0, 0, 1);
-    if (boot == nullptr || boot->Length < BootSpecSize) {
+    if (boot == nullptr || boot->Length < BootRecordSize) {
         Note(scan.Damage, "sector 1 of track 0, the boot sector, is missing");
         return false;
     }
-    const std::span<const std::uint8_t> spec = file.subspan(boot->Offset, BootSpecSize);
-    if (std::all_of(spec.begin(), spec.end(), [](std::uint8_t b) { return b == Blank; })) {
+    const std::span<const std::uint8_t> record = file.subspan(boot->Offset, BootRecordSize);
+    if (std::all_of(record.begin(), record.end(), [](std::uint8_t b) { return b == Blank; })) {
         format = Plus3Format;
         return true;
     }
-    if (spec[0] == SpecCpcSystem || spec[0] == SpecCpcData) {
-        format = spec[0] == SpecCpcSystem ? CpcSystemFormat : CpcDataFormat;
+    if (record[0] == BootCpcSystem || record[0] == BootCpcData) {
+        format = record[0] == BootCpcSystem ? CpcSystemFormat : CpcDataFormat;
         return true;
     }
-    if ((spec[0] == SpecPcwSingle || spec[0] == SpecPcwDouble) && DeclaredFormat(spec, format)) {
+    if ((record[0] == BootPcwSingle || record[0] == BootPcwDouble) &&
+        DeclaredFormat(record, format)) {
         return true;
     }
     scan.Unread = {RefusalKind::NotAKind,
