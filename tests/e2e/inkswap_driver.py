@@ -192,12 +192,32 @@ class Inkswap:
         )
         self.ended_on_purpose = False  # set by a test that ends the program itself
         self.areas = {}  # the canvases' client areas once read with the probe
-        found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^New window")
-        self.window = found.split()[0]
+        try:
+            self.window = self._find_new_window()
+        except BaseException:
+            # No test will close a program whose start failed: it must not
+            # stay on the screen for the tests after it.
+            self.process.kill()
+            self.process.wait()
+            raise
         # The side borders Wine draws itself in its desktop (none under a
         # window manager), from the window's size as it opens.
         self.border = (window_geometry(self.window)[2] - CLIENT_WIDTH) // 2
         self.locate()
+
+    def _find_new_window(self, timeout=30.0):
+        """The program's window once it shows. A window that goes while
+        xdotool looks at it (a window manager's frame being made) fails the
+        search with an X error: it is looked for again."""
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^New window")
+                return found.split()[0]
+            except subprocess.CalledProcessError:
+                if time.monotonic() > deadline or self.process.poll() is not None:
+                    raise
+                time.sleep(0.2)
 
     def locate(self):
         """Finds the window and its client area on the screen: where the
