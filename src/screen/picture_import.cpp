@@ -388,9 +388,11 @@ bool FitCell(CellTones& cell, TonePair& pair) {
     }
     std::int32_t fewest = CellPixelCount + 1;
     std::int64_t smallest = 0;
-    for (const bool bright : {false, true}) {
-        for (std::int32_t a = 0; a < 8; ++a) {
-            for (std::int32_t b = a + 1; b < 8; ++b) {
+    // Pairs come in the order of their colour numbers, normal before
+    // bright: the first of equals stays.
+    for (std::int32_t a = 0; a < 8; ++a) {
+        for (std::int32_t b = a + 1; b < 8; ++b) {
+            for (const bool bright : {false, true}) {
                 const SpectrumTone first = ToneOf(a, bright);
                 const SpectrumTone second = ToneOf(b, bright);
                 std::int32_t changed = 0;
@@ -405,7 +407,6 @@ bool FitCell(CellTones& cell, TonePair& pair) {
                             std::min(SquaredDistance(ToneColour(tone), ToneColour(first)),
                                      SquaredDistance(ToneColour(tone), ToneColour(second)));
                 }
-                // Pairs come in the order of their tones: the first of equals stays.
                 if (changed < fewest || (changed == fewest && cost < smallest)) {
                     fewest = changed;
                     smallest = cost;
