@@ -8,8 +8,8 @@
 // kind's time / the raw screen's.
 
 #include "benchmark_support.h"
+#include "container/screen_file.h"
 #include "runtime/toolkit_heap.h"
-#include "screen/screen_file.h"
 #include "snapshot_fixtures.h"
 #include "tape_fixtures.h"
 #include "toolkit/startup.h"

@@ -14,9 +14,9 @@
 
 #include "cli/gif_writer.h"
 #include "cli/png_writer.h"
+#include "container/picture_file.h"
 #include "picture_check.h"
 #include "screen/indexed_picture.h"
-#include "screen/picture_file.h"
 #include "screen/screen_image.h"
 
 #include <array>

@@ -9,9 +9,9 @@
 // screen files written, named as the directory names them, in the places
 // the generator put their bytes, and no damage.
 
+#include "container/plus3_disk.h"
 #include "fuzz_check.h"
 #include "plus3_disk_fixtures.h"
-#include "screen/plus3_disk.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -106,12 +106,12 @@ void CheckPutBack(const Bytes& image, const inkswap::DiskScan& scan) {
         }
         FUZZ_CHECK(total == ScreenBytes);
         Bytes put(ScreenBytes);
-        inkswap::CopyDiskScreen(image, screen, put.data());
+        inkswap::CopyDiskScreen(image, screen.Spans, put.data());
         for (std::uint8_t& byte : put) {
             byte = static_cast<std::uint8_t>(~byte);
         }
         Bytes after = image;
-        FUZZ_CHECK(inkswap::PutDiskScreen(after, screen, put.data()));
+        FUZZ_CHECK(inkswap::PutDiskScreen(after, screen.Spans, put.data()));
         const inkswap::DiskScan again = Scan(after);
         FUZZ_CHECK(again.Damage == scan.Damage && again.Screens.size() == scan.Screens.size());
         for (std::size_t i = 0; i < scan.Screens.size(); ++i) {
@@ -119,7 +119,7 @@ void CheckPutBack(const Bytes& image, const inkswap::DiskScan& scan) {
             FUZZ_CHECK(std::strcmp(again.Screens[i].Name.data(), scan.Screens[i].Name.data()) == 0);
         }
         Bytes read(ScreenBytes);
-        inkswap::CopyDiskScreen(after, screen, read.data());
+        inkswap::CopyDiskScreen(after, screen.Spans, read.data());
         FUZZ_CHECK(read == put);
     }
 }

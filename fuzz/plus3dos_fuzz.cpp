@@ -7,9 +7,9 @@
 // the screen, after the header, exactly when the header is that of a
 // 6,912-byte CODE file and all of the screen's bytes are there.
 
+#include "container/plus3dos_file.h"
+#include "container/screen_file.h"
 #include "fuzz_check.h"
-#include "screen/plus3dos_file.h"
-#include "screen/screen_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -19,8 +19,8 @@
 // in that screen's bytes and its block's checksum, or, for a snapshot page
 // coded again, only in that page and its length field.
 
+#include "container/screen_file.h"
 #include "fuzz_check.h"
-#include "screen/screen_file.h"
 #include "screen/screen_image.h"
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -207,8 +207,8 @@ bool OnlyPageChanged(const std::vector<std::uint8_t>& original,
 
 // The screen as it is shown: of a bitmap-only file the bitmap, black on
 // white.
-Screen Shown(const inkswap::ScreenFile& file, const Screen& screen) {
-    if (inkswap::HasAttributes(file)) {
+Screen Shown(const inkswap::ScreenFile& file, std::size_t index, const Screen& screen) {
+    if (inkswap::HasAttributes(file, index)) {
         return screen;
     }
     Screen shown = screen;
@@ -230,9 +230,9 @@ void CheckUnchanged(inkswap::ScreenFile& file, std::size_t index) {
     const inkswap::ScreenEntry entry = file.Screens[index];
     Screen screen{};
     inkswap::CopyScreen(file, index, screen.data());
-    if (!inkswap::HasAttributes(file)) {
+    if (!inkswap::HasAttributes(file, index)) {
         FUZZ_CHECK(std::equal(screen.begin(), screen.begin() + BitmapBytes, original.begin()));
-        FUZZ_CHECK(Shown(file, screen) == screen);
+        FUZZ_CHECK(Shown(file, index, screen) == screen);
     }
     FUZZ_CHECK(inkswap::PutScreen(file, index, screen.data()));
     FUZZ_CHECK(file.Bytes.size() == original.size());
@@ -249,7 +249,7 @@ void CheckUnchanged(inkswap::ScreenFile& file, std::size_t index) {
 // screens, and this one as put.
 bool ReadsBackAsPut(const inkswap::ScreenFile& file, std::size_t index, const Screen& screen) {
     const inkswap::ScreenEntry& entry = file.Screens[index];
-    const bool bitmapOnly = !inkswap::HasAttributes(file);
+    const bool bitmapOnly = !inkswap::HasAttributes(file, index);
     inkswap::ScreenFile put{};
     put.Bytes = file.Bytes;
     std::copy(screen.begin(), screen.begin() + (bitmapOnly ? BitmapBytes : screen.size()),
@@ -269,7 +269,7 @@ bool ReadsBackAsPut(const inkswap::ScreenFile& file, std::size_t index, const Sc
     }
     Screen back{};
     inkswap::CopyScreen(put, index, back.data());
-    return back == Shown(file, screen);
+    return back == Shown(file, index, screen);
 }
 
 } // namespace
@@ -311,7 +311,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(SamePlaces(reread, file));
     Screen back{};
     inkswap::CopyScreen(reread, index, back.data());
-    FUZZ_CHECK(back == Shown(file, screen));
+    FUZZ_CHECK(back == Shown(file, index, screen));
     if (entry.Coding != inkswap::PageCoding::Stored) {
         FUZZ_CHECK(OnlyPageChanged(original, reread.Bytes, entry, file.Kind));
         return 0;

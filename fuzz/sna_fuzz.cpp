@@ -11,9 +11,9 @@
 // counter, the port and the TR-DOS flag. Bank 5 paged lies there twice:
 // two copies that differ are damage, and then no screen is found.
 
+#include "container/screen_file.h"
+#include "container/sna_file.h"
 #include "fuzz_check.h"
-#include "screen/screen_file.h"
-#include "screen/sna_file.h"
 
 #include <algorithm>
 #include <span>

@@ -12,10 +12,10 @@
 // it the file reads back with that screen and the others as they were,
 // changed only in the page and its length.
 
+#include "container/screen_file.h"
+#include "container/snapshot_machine.h"
 #include "fuzz_check.h"
-#include "screen/screen_file.h"
 #include "screen/screen_image.h"
-#include "screen/snapshot_machine.h"
 
 #include <algorithm>
 #include <cstring>

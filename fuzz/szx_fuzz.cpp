@@ -11,10 +11,10 @@
 // inflating the pages; it must never read outside the bytes nor inflate
 // past a page.
 
+#include "container/page_coding.h"
+#include "container/screen_file.h"
+#include "container/szx_file.h"
 #include "fuzz_check.h"
-#include "screen/page_coding.h"
-#include "screen/screen_file.h"
-#include "screen/szx_file.h"
 #include "snapshot_check.h"
 
 #include <zlib.h>

@@ -7,9 +7,9 @@
 // flag 0xFF first, then the custom loaders' ones, each named by a screen
 // header right before it and marked when its checksum is wrong.
 
+#include "container/screen_file.h"
+#include "container/tap_file.h"
 #include "fuzz_check.h"
-#include "screen/screen_file.h"
-#include "screen/tap_file.h"
 #include "tape_model.h"
 
 #include <span>

@@ -8,8 +8,8 @@
 // the checksum right) is noted: a TAP that breaks off after one is a
 // damaged tape.
 
+#include "container/screen_file.h"
 #include "fuzz_check.h"
-#include "screen/screen_file.h"
 
 #include <cstdint>
 #include <cstring>

@@ -14,9 +14,9 @@
 //   corrected reads back so, the others as they were, an archive's right
 //   sum staying right and a wrong one as it was.
 
+#include "container/screen_file.h"
+#include "container/trdos_disk.h"
 #include "fuzz_check.h"
-#include "screen/screen_file.h"
-#include "screen/trdos_disk.h"
 
 #include <algorithm>
 #include <cstring>

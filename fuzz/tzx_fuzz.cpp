@@ -13,9 +13,9 @@
 // inside them where the format puts one, the standard screens before the
 // custom loaders' blocks.
 
+#include "container/screen_file.h"
+#include "container/tzx_file.h"
 #include "fuzz_check.h"
-#include "screen/screen_file.h"
-#include "screen/tzx_file.h"
 #include "tape_model.h"
 
 #include <fuzzer/FuzzedDataProvider.h>

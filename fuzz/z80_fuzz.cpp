@@ -11,10 +11,10 @@
 // coding decode as a byte-at-a-time model decodes them, and every coded
 // page codes back to a page that decodes the same.
 
+#include "container/page_coding.h"
+#include "container/screen_file.h"
+#include "container/z80_file.h"
 #include "fuzz_check.h"
-#include "screen/page_coding.h"
-#include "screen/screen_file.h"
-#include "screen/z80_file.h"
 #include "snapshot_check.h"
 
 #include <array>

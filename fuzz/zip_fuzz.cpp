@@ -13,7 +13,7 @@
 //   reads back so, with the others kept; cut where the input says, what it
 //   lists lies wholly before the cut.
 
-#include "screen/zip_archive.h"
+#include "container/zip_archive.h"
 
 #include "fuzz_check.h"
 #include "zip_fixtures.h"

@@ -10,7 +10,7 @@
 // Fails (status 1) when the archive does not read or the member cannot be
 // read or replaced.
 
-#include "screen/zip_archive.h"
+#include "container/zip_archive.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -29,7 +29,7 @@ bool CanChoose(const ShellState& shell, std::int32_t item) {
         return CanRedo(*shell.History);
     case CorrectAllItem:
     case ImportPictureItem:
-        return HasScreen(shell) && HasAttributes(shell.File);
+        return HasScreen(shell) && HasAttributes(shell.File, shell.ScreenIndex);
     case ExportPngItem:
     case ExportGifItem:
     case CopyPictureItem:

@@ -7,8 +7,8 @@
 #include "app/picture_copy.h"
 #include "app/png_export.h"
 #include "app/screen_display.h"
+#include "container/proposed_name.h"
 #include "screen/correction_history.h"
-#include "screen/proposed_name.h"
 #include "screen/screen_image.h"
 #include "window/event_state.h"
 #include "window/keyboard_shortcuts.h"
@@ -101,7 +101,8 @@ void EnableOperationShortcuts() {
 }
 
 void CorrectClickedCell(ShellState& shell, std::int32_t x, std::int32_t y) {
-    if (x < 0 || x >= ScreenColumns || y < 0 || y >= ScreenRows || !HasAttributes(shell.File)) {
+    if (x < 0 || x >= ScreenColumns || y < 0 || y >= ScreenRows ||
+        !HasAttributes(shell.File, shell.ScreenIndex)) {
         return; // off the screen, or a bitmap without attributes to swap
     }
     CorrectCell(shell.Screen, x, y);

@@ -1,7 +1,7 @@
 #include "app/picture_decoding.h"
 
 #include "app/imaging.h"
-#include "screen/byte_order.h"
+#include "container/byte_order.h"
 
 #include <propidl.h>
 

@@ -6,7 +6,7 @@
 // each on the GIF's whole logical screen, where pixels no frame covers are
 // not opaque.
 
-#include "screen/picture_file.h"
+#include "container/picture_file.h"
 
 #include <cstdint>
 #include <span>

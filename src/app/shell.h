@@ -4,10 +4,10 @@
 // pointer, corrects cells on click and toggles the grid until the window is
 // to close.
 
+#include "container/screen_file.h"
 #include "runtime/string_operations.h"
 #include "screen/correction_history.h"
 #include "screen/picture_import.h"
-#include "screen/screen_file.h"
 #include "screen/screen_renderer.h"
 
 #include <cstddef>

@@ -3,7 +3,7 @@
 // change: setting a window text repaints the control, and most pointer
 // movements change nothing on it.
 
-#include "screen/status_line.h"
+#include "container/status_line.h"
 
 namespace inkswap {
 

@@ -6,9 +6,9 @@
 #include "cli/output_file.h"
 #include "cli/picture_jobs.h"
 #include "cli/report.h"
-#include "screen/picture_file.h"
-#include "screen/proposed_name.h"
-#include "screen/screen_file.h"
+#include "container/picture_file.h"
+#include "container/proposed_name.h"
+#include "container/screen_file.h"
 #include "screen/screen_image.h"
 
 #include <algorithm>
@@ -172,8 +172,10 @@ bool InPlace(const Invocation& run, const std::string& name) {
 // Why the command cannot change the file as it is, or empty. Standard
 // input goes to standard output: nothing is written into a file. A
 // picture is never written into: its screen goes to a new file.
-std::string Unchangeable(const Invocation& run, const std::string& name, const ScreenFile& file) {
-    if (!HasAttributes(file)) {
+std::string Unchangeable(const Invocation& run, const std::string& name, const ScreenFile& file,
+                         const std::vector<std::size_t>& chosen) {
+    const auto noAttributes = [&file](std::size_t index) { return !HasAttributes(file, index); };
+    if (std::any_of(chosen.begin(), chosen.end(), noAttributes)) {
         return "is a bitmap-only screen: it has no attributes, which corrections and inserted "
                "screens need";
     }
@@ -238,7 +240,7 @@ bool ChangeFile(Batch& batch, const std::string& name, ScreenFile& file, std::st
     if (!ChosenScreens(run, file, chosen, reason)) {
         return false;
     }
-    reason = Unchangeable(run, name, file);
+    reason = Unchangeable(run, name, file, chosen);
     if (!reason.empty()) {
         return false;
     }
@@ -257,7 +259,9 @@ bool ChangeFile(Batch& batch, const std::string& name, ScreenFile& file, std::st
             result = ImportSummary(run.Files[0], batch.Imported, run.ListCells) + " -> " + result;
         }
         if (changed) {
-            result += ChecksumNote(file.Screens[index], run.DryRun);
+            std::size_t inner = 0;
+            const ScreenFile& holder = HolderOf(file, index, inner);
+            result += ChecksumNote(holder.Screens[inner], run.DryRun);
         }
         results.push_back(std::move(result));
         const bool putBack = changed && !run.DryRun && file.Kind != ScreenFileKind::Picture;

@@ -1,8 +1,9 @@
 #include "cli/info_report.h"
 
-#include "screen/picture_file.h"
+#include "container/archive_file.h"
+#include "container/picture_file.h"
+#include "container/status_line.h"
 #include "screen/screen_image.h"
-#include "screen/status_line.h"
 
 #include <array>
 #include <cstdio>
@@ -47,6 +48,14 @@ const char* KindName(ScreenFileKind kind) {
         return "Z80 snapshot";
     case ScreenFileKind::Szx:
         return "SZX snapshot";
+    case ScreenFileKind::Trd:
+        return "TR-DOS disk image";
+    case ScreenFileKind::Scl:
+        return "TR-DOS SCL archive";
+    case ScreenFileKind::Dsk:
+        return "+3 disk image";
+    case ScreenFileKind::Zip:
+        return "ZIP archive";
     case ScreenFileKind::Picture:
         return "picture";
     }
@@ -54,8 +63,8 @@ const char* KindName(ScreenFileKind kind) {
 }
 
 const char* KindKey(ScreenFileKind kind) {
-    constexpr const char* Keys[] = {"raw", "bitmap", "plus3dos", "tap",    "tzx",
-                                    "sna", "z80",    "szx",      "picture"};
+    constexpr const char* Keys[] = {"raw", "bitmap", "plus3dos", "tap", "tzx", "sna",    "z80",
+                                    "szx", "trd",    "scl",      "dsk", "zip", "picture"};
     return Keys[static_cast<int>(kind)];
 }
 
@@ -128,13 +137,28 @@ std::string PictureJson(const ScreenFile& file) {
            ", \"approximatedCells\": " + std::to_string(picture.ApproximatedCells.size()) + "}";
 }
 
+// Where screen `index` lies when its file is an archive: " in game.tzx",
+// with the machine of a snapshot member (" in game.z80 (Spectrum 128K)").
+std::string MemberPlace(const ScreenFile& file, std::size_t index) {
+    const std::string path = MemberPathOf(file, index);
+    if (path.empty()) {
+        return {};
+    }
+    std::size_t inner = 0;
+    const char* machine = MachineOf(HolderOf(file, index, inner));
+    return " in " + path + (machine != nullptr ? std::string(" (") + machine + ")" : "");
+}
+
 std::string ScreenLine(const ScreenFile& file, std::size_t index) {
-    const ScreenEntry& entry = file.Screens[index];
+    std::size_t inner = 0;
+    const ScreenFile& holder = HolderOf(file, index, inner);
+    const ScreenEntry& entry = holder.Screens[inner];
     std::string line = "  screen " + std::to_string(index + 1);
     if (entry.Name[0] != '\0') {
         line += " \"" + std::string(entry.Name.data()) + "\"";
     }
-    const std::string place = PlaceOf(file, entry);
+    line += MemberPlace(file, index);
+    const std::string place = PlaceOf(holder, entry);
     if (!place.empty()) {
         line += " (" + place + ")";
     }
@@ -186,6 +210,9 @@ std::string InfoText(const std::string& name, const ScreenFile& file) {
     for (std::size_t i = 0; i < file.Screens.size(); ++i) {
         text += ScreenLine(file, i);
     }
+    for (const std::string& note : file.Notes) {
+        text += "  passed over: " + note + "\n";
+    }
     return text;
 }
 
@@ -197,19 +224,31 @@ std::string InfoJson(const std::string& name, const ScreenFile& file) {
         ", \"damage\": " + (!file.Damage.empty() ? JsonString(file.Damage) : "null") +
         ", \"picture\": " + PictureJson(file) + ", \"screens\": [";
     for (std::size_t i = 0; i < file.Screens.size(); ++i) {
-        const ScreenEntry& entry = file.Screens[i];
+        std::size_t inner = 0;
+        const ScreenFile& holder = HolderOf(file, i, inner);
+        const ScreenEntry& entry = holder.Screens[inner];
         const Counts counts = CountCells(file, i);
+        const std::string member = MemberPathOf(file, i);
+        const char* memberMachine = &holder != &file ? MachineOf(holder) : nullptr;
         json += i > 0 ? ", " : "";
         json += "{\"number\": " + std::to_string(i + 1) +
                 ", \"name\": " + (entry.Name[0] != '\0' ? JsonString(entry.Name.data()) : "null") +
+
                 ", \"bank\": " + (entry.Bank >= 0 ? std::to_string(entry.Bank) : "null") +
                 ", \"display\": " +
-                (DisplayFileOf(file, entry) != 0 ? std::to_string(DisplayFileOf(file, entry))
-                                                 : "null") +
+                (DisplayFileOf(holder, entry) != 0 ? std::to_string(DisplayFileOf(holder, entry))
+                                                   : "null") +
                 ", \"custom\": " + (entry.Custom ? "true" : "false") +
                 ", \"checksumWrong\": " + (entry.ChecksumWrong ? "true" : "false") +
                 ", \"flashingCells\": " + std::to_string(counts.Flashing) +
-                ", \"cellsToCorrect\": " + std::to_string(counts.ToCorrect) + "}";
+                ", \"cellsToCorrect\": " + std::to_string(counts.ToCorrect) +
+                ", \"member\": " + (!member.empty() ? JsonString(member) : "null") +
+                ", \"memberMachine\": " +
+                (memberMachine != nullptr ? JsonString(memberMachine) : "null") + "}";
+    }
+    json += "], \"passedOver\": [";
+    for (std::size_t i = 0; i < file.Notes.size(); ++i) {
+        json += (i > 0 ? ", " : "") + JsonString(file.Notes[i]);
     }
     return json + "]}";
 }

@@ -4,7 +4,7 @@
 // user checks before a change (cells with FLASH set, cells that Correct
 // All Cells would correct); as lines of text, or as JSON.
 
-#include "screen/screen_file.h"
+#include "container/screen_file.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include "cli/arguments.h"
 #include "cli/picture_decoder.h"
-#include "screen/picture_file.h"
+#include "container/picture_file.h"
 
 #include <cstdio>
 

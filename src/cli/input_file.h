@@ -5,9 +5,9 @@
 // import reads pictures alone, decoded once and made into screens as often
 // as it needs.
 
-#include "screen/file_signature.h"
+#include "container/file_signature.h"
+#include "container/screen_file.h"
 #include "screen/picture_import.h"
-#include "screen/screen_file.h"
 
 #include <cstdint>
 #include <span>

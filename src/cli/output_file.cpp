@@ -1,9 +1,9 @@
 #include "cli/output_file.h"
 
 #include "cli/arguments.h"
+#include "container/status_line.h"
 #include "runtime/file.h"
 #include "runtime/file_replacement.h"
-#include "screen/status_line.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -5,7 +5,7 @@
 // are checked against LargestPictureSide before anything is allocated for
 // the pixels.
 
-#include "screen/file_signature.h"
+#include "container/file_signature.h"
 #include "screen/picture_import.h"
 
 #include <cstdint>

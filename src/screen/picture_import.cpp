@@ -1,6 +1,6 @@
 #include "screen/picture_import.h"
 
-#include "screen/screen_file.h"
+#include "screen/count_text.h"
 #include "screen/screen_image.h"
 
 #include <algorithm>

@@ -19,7 +19,6 @@
 // two. Which colour of a cell is ink is the encoding's choice.
 
 #include "drawing/drawing_context.h"
-#include "screen/file_signature.h"
 
 #include <array>
 #include <cstdint>
@@ -61,6 +60,9 @@ enum class ImportEncoding : std::uint8_t {
 // when bright (black is always 0).
 using SpectrumTone = std::int32_t;
 inline constexpr SpectrumTone NoBorder = -1;
+
+// The pictures Inkswap makes screens of, when it has a decoder for them.
+enum class PictureKind : std::uint8_t { None, Png, Gif, Bmp };
 
 // What an import made of a picture.
 struct PictureImport {

@@ -478,13 +478,14 @@ class InfoTest(CliTestCase):
                 screens = [
                     {"number": index + 1, "name": label, "bank": bank, "display": None, "custom": False,
                      "checksumWrong": kind.checksum_wrong(index),
-                     "flashingCells": flashing_cells(screen), "cellsToCorrect": cells_to_correct(screen)}
+                     "flashingCells": flashing_cells(screen), "cellsToCorrect": cells_to_correct(screen),
+                     "member": None, "memberMachine": None}
                     for index, (screen, (label, bank)) in enumerate(zip(kind.screens, kind.labels))
                 ]
                 if kind.machine == "Spectrum 48K" and entry["screens"] and entry["screens"][0].get("bank") == 5:
                     screens[0]["bank"] = 5  # a 48K machine's screen is in its bank 5
                 self.assertEqual(entry, {"file": kind.file, "kind": kind.json, "machine": kind.machine, "damage": None, "picture": None,
-                                         "screens": screens})
+                                         "screens": screens, "passedOver": []})
 
     def test_info_leaves_failed_files_out_and_names_each_on_stderr(self):
         tap, raw = KIND["game.tap"], KIND["title.scr"]
@@ -920,9 +921,7 @@ FOREIGN = (
     ("bits.gz", gzip_file(bytes(SCREEN_BYTES), BITMAP_ONLY), f"a gzip-compressed file, {NOT_A_KIND}"),
     ("small.gz", gzip_file(bytes(SCREEN_BYTES), SNA48_SIZE), f"a gzip-compressed file, {NOT_A_KIND}"),
     ("game.tap.gz", gzip_file(KIND["game.tap"].original), f"a gzip-compressed file, {NOT_A_KIND}"),
-    ("title.zip", zip_archive(SCREEN_BYTES), f"a ZIP archive, {NOT_A_KIND}"),
     ("title.wav", wav_recording(SCREEN_BYTES), f"a RIFF file (a WAV recording or the like), {NOT_A_KIND}"),
-    ("disk.scl", scl_image(noise(70)), f"an SCL disk image, {NOT_A_KIND}"),
 )
 
 # Signatures over the start of noise: bytes of a raw screen's (or a bitmap's)
@@ -943,36 +942,25 @@ def look_alike(index, size):
 
 
 class FileKindTest(CliTestCase):
-    def test_a_zip_archive_of_an_sna_size_is_refused_by_every_command(self):
+    def test_an_archive_named_like_a_snapshot_is_read_by_what_it_holds(self):
         archive = zip_archive(SNA48_SIZE)
         self.assertEqual(len(archive), SNA48_SIZE)
-        self.assertIsNone(zipfile.ZipFile(io.BytesIO(archive)).testzip())
         self.write("game.sna", archive)
-        self.put(KIND["title.scr"])
-        os.mkdir(self.path("out"))
-        refusal = "inkswap-cli: game.sna: a ZIP archive, not a kind of file Inkswap reads"
-        for args in (("info",), ("correct-all",), ("correct-all", "--force"), ("correct", "1,1"),
-                     ("correct-all", "-o", "fixed.sna"), ("insert", "title.scr"), ("export",),
-                     ("extract", "--output-dir", "out")):
-            with self.subTest(args=args):
-                run = self.cli(*args, "game.sna")
-                self.assertRan(run, 1)
-                self.assertEqual(run.errors, [refusal])
-                self.assertEqual(run.stdout, b"")
-        run = self.cli("info", "--json", "game.sna")
-        self.assertRan(run, 1)
-        self.assertEqual(json.loads(run.stdout), {"files": []})
-        run = self.cli("insert", "game.sna", "title.scr")
-        self.assertRan(run, 1)
-        self.assertEqual(run.errors, [refusal])
-        run = self.cli("info", "-", stdin=archive)
-        self.assertRan(run, 1)
-        self.assertEqual(run.errors, ["inkswap-cli: -: a ZIP archive, not a kind of file Inkswap reads"])
-        self.assertEqual(self.listing(), ["game.sna", "out", "title.scr"])
-        self.assertEqual(self.listing("out"), [])
-        self.assertEqual(self.read("game.sna"), archive)
-        self.assertEqual(os.stat(self.path("game.sna")).st_mtime, OLD_TIME)
-        self.assertUntouched(KIND["title.scr"])
+        title = KIND["title.scr"]
+        self.put(title)
+        run = self.cli("info", "game.sna")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, ["game.sna: ZIP archive, 1 screen",
+                                     "  screen 1 in title.scr: 0 flashing cells, 0 cells to correct",
+                                     "  passed over: padding: holds no screen"])
+        run = self.cli("insert", "title.scr", "game.sna")
+        self.assertSucceeded(run)
+        with zipfile.ZipFile(self.path("game.sna")) as changed, zipfile.ZipFile(io.BytesIO(archive)) as before:
+            self.assertIsNone(changed.testzip())
+            self.assertEqual(changed.read("title.scr"), title.original)
+            self.assertEqual(changed.read("padding"), before.read("padding"))
+            self.assertEqual([member.filename for member in changed.infolist()], ["title.scr", "padding"])
+        self.assertUntouched(title)
 
     def test_files_of_other_signed_kinds_are_named_and_refused(self):
         names = [name for name, _, _ in FOREIGN]
@@ -984,7 +972,6 @@ class FileKindTest(CliTestCase):
         self.assertEqual(shown.returncode, 0, shown.stderr)
         self.assertEqual(gzip.decompress(self.read("title.gz")), bytes(SCREEN_BYTES))
         self.assertEqual(gzip.decompress(self.read("game.tap.gz")), KIND["game.tap"].original)
-        self.assertIsNone(zipfile.ZipFile(self.path("title.zip")).testzip())
         with wave.open(self.path("title.wav")) as recording:
             self.assertEqual(recording.getnframes(), SCREEN_BYTES - 44)
         expected = [f"inkswap-cli: {name}: {reason}" for name, _, reason in FOREIGN]
@@ -1276,7 +1263,8 @@ class BitmapOnlyTest(CliTestCase):
         self.assertEqual(json.loads(run.stdout)["files"], [{
             "file": "bits.scr", "kind": "bitmap", "machine": None, "damage": None, "picture": None, "screens": [{
                 "number": 1, "name": None, "bank": None, "display": None, "custom": False, "checksumWrong": False,
-                "flashingCells": 0, "cellsToCorrect": cells_to_correct(screen)}]}])
+                "flashingCells": 0, "cellsToCorrect": cells_to_correct(screen), "member": None, "memberMachine": None}],
+            "passedOver": []}])
         os.mkdir(self.path("out"))
         for args in (("correct-all",), ("correct-all", "--dry-run"), ("correct-all", "--force"), ("correct", "1,1"),
                      ("correct", "1,1", "--output-dir", "out"), ("insert", "title.scr"), ("insert", "title.scr", "-o", "new.scr")):
@@ -1645,7 +1633,9 @@ class PictureOpenTest(PictureCase):
                         "border": {"width": 32, "height": 24, "colour": "blue"}, "palette": "0xC0",
                         "recolouredPixels": 0, "approximatedCells": 0},
             "screens": [{"number": 1, "name": None, "bank": None, "display": None, "custom": False, "checksumWrong": False,
-                         "flashingCells": 0, "cellsToCorrect": cells_to_correct(made)}]}])
+                         "flashingCells": 0, "cellsToCorrect": cells_to_correct(made), "member": None,
+                         "memberMachine": None}],
+            "passedOver": []}])
         # extract and export as from any screen: the screen, and its picture.
         run = self.cli("extract", "shot.png")
         self.assertSucceeded(run)

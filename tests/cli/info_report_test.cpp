@@ -32,7 +32,8 @@ TEST(InfoReport, KindsScreensAndCounts) {
         "{\"file\": \"d/game.tap\", \"kind\": \"tap\", \"machine\": null, \"damage\": null, "
         "\"picture\": null, \"screens\": [{\"number\": 1, \"name\": \"loading\", \"bank\": null, "
         "\"display\": null, \"custom\": false, \"checksumWrong\": true, "
-        "\"flashingCells\": 1, \"cellsToCorrect\": 1}]}");
+        "\"flashingCells\": 1, \"cellsToCorrect\": 1, \"member\": null, "
+        "\"memberMachine\": null}], \"passedOver\": []}");
 }
 
 // A damaged tape with a custom loader's block after its screen, and a
