@@ -9,17 +9,22 @@ namespace inkswap {
 namespace {
 
 // Pairs of a label and its patterns, each list ended by an empty label.
-constexpr wchar_t OpenFilters[] = L"ZX Spectrum screens, tapes, snapshots and pictures "
-                                  L"(*.scr;*.tap;*.tzx;*.sna;*.z80;*.szx;*.png;*.gif;*.bmp)\0"
-                                  L"*.scr;*.tap;*.tzx;*.sna;*.z80;*.szx;*.png;*.gif;*.bmp\0"
-                                  L"Screens (*.scr)\0*.scr\0"
-                                  L"TAP tapes (*.tap)\0*.tap\0"
-                                  L"TZX tapes (*.tzx)\0*.tzx\0"
-                                  L"SNA snapshots (*.sna)\0*.sna\0"
-                                  L"Z80 snapshots (*.z80)\0*.z80\0"
-                                  L"SZX snapshots (*.szx)\0*.szx\0"
-                                  L"Pictures (*.png;*.gif;*.bmp)\0*.png;*.gif;*.bmp\0"
-                                  L"All files (*.*)\0*.*\0";
+constexpr wchar_t OpenFilters[] =
+    L"ZX Spectrum screens, tapes, snapshots, disks, archives and pictures "
+    L"(*.scr;*.tap;*.tzx;*.sna;*.z80;*.szx;*.trd;*.scl;*.dsk;*.zip;*.png;*.gif;*.bmp)\0"
+    L"*.scr;*.tap;*.tzx;*.sna;*.z80;*.szx;*.trd;*.scl;*.dsk;*.zip;*.png;*.gif;*.bmp\0"
+    L"Screens (*.scr)\0*.scr\0"
+    L"TAP tapes (*.tap)\0*.tap\0"
+    L"TZX tapes (*.tzx)\0*.tzx\0"
+    L"SNA snapshots (*.sna)\0*.sna\0"
+    L"Z80 snapshots (*.z80)\0*.z80\0"
+    L"SZX snapshots (*.szx)\0*.szx\0"
+    L"TR-DOS disk images (*.trd)\0*.trd\0"
+    L"TR-DOS SCL archives (*.scl)\0*.scl\0"
+    L"+3 disk images (*.dsk)\0*.dsk\0"
+    L"ZIP archives (*.zip)\0*.zip\0"
+    L"Pictures (*.png;*.gif;*.bmp)\0*.png;*.gif;*.bmp\0"
+    L"All files (*.*)\0*.*\0";
 constexpr wchar_t PictureFilters[] = L"Pictures (*.png;*.gif;*.bmp)\0*.png;*.gif;*.bmp\0"
                                      L"All files (*.*)\0*.*\0";
 constexpr wchar_t ImportTitle[] = L"Import Picture";
