@@ -100,9 +100,12 @@ struct UnsignedReader {
     bool (*Find)(std::span<const std::uint8_t>, FileScan&);
 };
 constexpr UnsignedReader UnsignedReaders[] = {
+    // A TR-DOS image's disk information sector is the strictest structure,
+    // and a full image walked as a tape would be read as thousands of empty
+    // blocks first.
+    {ScreenFileKind::Trd, FindTrdScreens},
     {ScreenFileKind::Tap, FindTapScreens},
     {ScreenFileKind::Sna, FindSnaScreens},
-    {ScreenFileKind::Trd, FindTrdScreens},
     {ScreenFileKind::Z80, FindZ80Screens},
 };
 
