@@ -40,7 +40,8 @@ Numbers NumbersOf(const ZipEntry& entry) {
 
 std::uint16_t FlagsOf(const ZipEntry& entry) {
     return static_cast<std::uint16_t>((entry.Encrypted ? 0x0001 : 0) |
-                                      (entry.Descriptor != ZipDescriptor::None ? 0x0008 : 0));
+                                      (entry.Descriptor != ZipDescriptor::None ? 0x0008 : 0) |
+                                      (entry.Utf8Name ? 0x0800 : 0));
 }
 
 void PutCommonFields(ZipBytes& out, const ZipEntry& entry) {

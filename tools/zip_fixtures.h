@@ -39,6 +39,7 @@ struct ZipEntry {
     // Numbers written in place of the true ones, for broken archives.
     std::optional<std::uint64_t> DeclaredSize;
     std::optional<std::uint32_t> DeclaredCrc;
+    bool Utf8Name = false; // flag bit 11: the name is UTF-8, not code page 437
 };
 
 // Where one member's parts lie.

@@ -72,6 +72,46 @@ void Write64(std::span<std::uint8_t> bytes, std::uint64_t at, std::uint64_t valu
                       static_cast<std::uint32_t>(value >> 32));
 }
 
+// The characters of code page 437 from 0x80 on, which names without the
+// UTF-8 flag are written in.
+constexpr std::uint16_t Cp437High[128] = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
+    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
+    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
+    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
+    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
+    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
+    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
+    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
+    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
+    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
+    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+constexpr std::uint16_t Utf8NameFlag = 0x0800;
+
+// A member's name in UTF-8: as it is when its flag says UTF-8, else each
+// byte as code page 437 has it.
+std::string NameOf(Bytes name, std::uint16_t flags) {
+    if ((flags & Utf8NameFlag) != 0) {
+        return {name.begin(), name.end()};
+    }
+    std::string text;
+    for (const std::uint8_t byte : name) {
+        if (byte < 0x80) {
+            text += static_cast<char>(byte);
+            continue;
+        }
+        const std::uint16_t c = Cp437High[byte - 0x80];
+        if (c < 0x800) {
+            text += static_cast<char>(0xC0 | c >> 6);
+        } else {
+            text += static_cast<char>(0xE0 | c >> 12);
+            text += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+        }
+        text += static_cast<char>(0x80 | (c & 0x3F));
+    }
+    return text;
+}
+
 // Where a number lies in the archive, and whether it is 8 bytes wide.
 struct Field {
     std::uint64_t At = 0;
@@ -298,9 +338,9 @@ std::string ReadCentralEntry(Bytes bytes, std::uint64_t at, std::uint64_t direct
     }
     const auto name = bytes.subspan(static_cast<std::size_t>(at + CentralHeaderSize),
                                     static_cast<std::size_t>(nameLength));
-    member.Name.assign(name.begin(), name.end());
     member.CentralOffset = at;
     member.Flags = Read16(bytes, at + CentralFlags);
+    member.Name = NameOf(name, member.Flags);
     member.Method = Read16(bytes, at + CentralMethod);
     member.Crc = Read32(bytes, at + CentralCrc);
     member.Readable = (member.Flags & ZipEncryptedFlag) == 0 &&
@@ -378,7 +418,7 @@ void WalkLocalHeaders(Bytes bytes, Archive& archive) {
         }
         const auto name = bytes.subspan(static_cast<std::size_t>(at + LocalHeaderSize),
                                         static_cast<std::size_t>(nameLength));
-        member.Name.assign(name.begin(), name.end());
+        member.Name = NameOf(name, member.Flags);
         member.DataOffset =
             at + LocalHeaderSize + nameLength + Read16(bytes, at + LocalExtraLength);
         if (!Has(bytes, member.DataOffset, member.CompressedSize)) {

@@ -38,7 +38,7 @@ inline constexpr std::uint16_t ZipDescriptorFlag = 0x0008; // sizes and CRC foll
 // One member as the archive describes it. Offsets count from the start of
 // the file.
 struct ZipMember {
-    std::string Name;             // as stored (CP437 or UTF-8, flag bit 11)
+    std::string Name;             // in UTF-8 (one stored in code page 437 converted)
     std::uint64_t CentralOffset;  // its central directory entry
     std::uint64_t LocalOffset;    // its local header
     std::uint64_t DataOffset;     // the first byte of its data

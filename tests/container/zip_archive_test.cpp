@@ -152,6 +152,31 @@ TEST(ZipArchive, EmptyArchiveHasNoMembers) {
     }
 }
 
+// Names without the UTF-8 flag are code page 437, as MS-DOS wrote them.
+TEST(ZipArchive, NamesAreReadAsUtf8) {
+    struct Case {
+        const char* Stored;
+        bool Utf8;
+        const char* Read;
+    };
+    const Case cases[] = {
+        {"GAME.TAP", false, "GAME.TAP"},
+        {"\x8E\x99RGER.TAP", false, "\xC3\x84\xC3\x96RGER.TAP"}, // Ä Ö
+        {"\xDB\xE1.SCR", false, "\xE2\x96\x88\xC3\x9F.SCR"},     // █ ß
+        {"\xC3\x84RGER.TAP", true, "\xC3\x84RGER.TAP"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.Read);
+        ZipEntry entry;
+        entry.Name = test.Stored;
+        entry.Data = Pattern(100, 1);
+        entry.Utf8Name = test.Utf8;
+        const ZipDirectory directory = Read(ZipArchive({entry}).Bytes);
+        ASSERT_EQ(directory.Members.size(), 1u);
+        EXPECT_EQ(directory.Members[0].Name, test.Read);
+    }
+}
+
 TEST(ZipArchive, OtherBytesAreNoArchive) {
     const ZipBytes others[] = {
         {}, {'P', 'K'}, {'P', 'K', 5, 6}, Pattern(6912, 4), {'P', 'K', 7, 8, 0, 0, 0, 0}};
