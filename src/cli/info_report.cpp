@@ -193,6 +193,24 @@ std::size_t SequenceLength(const std::string& text, std::size_t at) {
     return length;
 }
 
+// Why members were passed over, those of the archives inside the archive
+// too, each after the path of the archive it lies in ("inner.zip ›
+// readme.txt: not a kind of file Inkswap reads").
+void GatherNotes(const ScreenFile& file, const std::string& path, std::vector<std::string>& notes) {
+    for (const std::string& note : file.Notes) {
+        notes.push_back(path + note);
+    }
+    for (const ScreenFile& member : file.Members) {
+        GatherNotes(member, path + member.MemberName + MemberSeparator, notes);
+    }
+}
+
+std::vector<std::string> PassedOver(const ScreenFile& file) {
+    std::vector<std::string> notes;
+    GatherNotes(file, {}, notes);
+    return notes;
+}
+
 } // namespace
 
 std::string InfoText(const std::string& name, const ScreenFile& file) {
@@ -210,7 +228,7 @@ std::string InfoText(const std::string& name, const ScreenFile& file) {
     for (std::size_t i = 0; i < file.Screens.size(); ++i) {
         text += ScreenLine(file, i);
     }
-    for (const std::string& note : file.Notes) {
+    for (const std::string& note : PassedOver(file)) {
         text += "  passed over: " + note + "\n";
     }
     return text;
@@ -247,8 +265,9 @@ std::string InfoJson(const std::string& name, const ScreenFile& file) {
                 (memberMachine != nullptr ? JsonString(memberMachine) : "null") + "}";
     }
     json += "], \"passedOver\": [";
-    for (std::size_t i = 0; i < file.Notes.size(); ++i) {
-        json += (i > 0 ? ", " : "") + JsonString(file.Notes[i]);
+    const std::vector<std::string> notes = PassedOver(file);
+    for (std::size_t i = 0; i < notes.size(); ++i) {
+        json += (i > 0 ? ", " : "") + JsonString(notes[i]);
     }
     return json + "]}";
 }

@@ -133,6 +133,31 @@ TEST(InfoReport, PicturesSayWhatTheirImportMadeOfThem) {
     }
 }
 
+// The members passed over, an inner archive's too, each after the path of
+// the archive it lies in.
+TEST(InfoReport, MembersPassedOverInsideAnArchiveAreNamedByTheirPath) {
+    ScreenFile inner{};
+    inner.Kind = ScreenFileKind::Zip;
+    inner.MemberName = "inner.zip";
+    inner.Notes = {"game.tzx is encrypted", "notes.txt: not a kind of file Inkswap reads"};
+    ScreenFile archive{};
+    archive.Kind = ScreenFileKind::Zip;
+    archive.Notes = {"readme.txt: not a kind of file Inkswap reads"};
+    archive.Members.push_back(inner);
+    EXPECT_EQ(cli::InfoText("a.zip", archive),
+              "a.zip: ZIP archive, 0 screens\n"
+              "  passed over: readme.txt: not a kind of file Inkswap reads\n"
+              "  passed over: inner.zip \xE2\x80\xBA game.tzx is encrypted\n"
+              "  passed over: inner.zip \xE2\x80\xBA notes.txt: not a kind of file Inkswap "
+              "reads\n");
+    const std::string json = cli::InfoJson("a.zip", archive);
+    EXPECT_NE(json.find("\"passedOver\": [\"readme.txt: not a kind of file Inkswap reads\", "
+                        "\"inner.zip \xE2\x80\xBA game.tzx is encrypted\", \"inner.zip "
+                        "\xE2\x80\xBA notes.txt: not a kind of file Inkswap reads\"]}"),
+              std::string::npos)
+        << json;
+}
+
 TEST(InfoReport, JsonStringsAreEscapedAndValidUtf8) {
     struct Case {
         std::string Text;
