@@ -8,6 +8,7 @@ the emulator's own tools reading what it wrote.
     python3 tests/cli/cli_test.py <inkswap-cli> [unittest options]
 """
 
+import functools
 import gzip
 import io
 import json
@@ -17,6 +18,7 @@ import random
 import re
 import select
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -227,11 +229,9 @@ def wav_recording(size):
 
 
 def scl_image(screen):
-    """A TR-DOS disk image of one CODE file, the screen in 27 sectors, and the
+    """An .scl archive of one CODE file, the screen in 27 sectors, and the
     sum of every byte before it."""
-    body = b"SINCLAIR\x01" + b"title   C" + (16384).to_bytes(2, "little") + (6912).to_bytes(2, "little") + bytes([27])
-    body += bytes(screen)
-    return body + (sum(body) & 0xFFFFFFFF).to_bytes(4, "little")
+    return scl_archive([TrdosFile("title", "C", 16384, bytes(screen))])
 
 
 # The files of every kind, built by the builders from the screens in the
@@ -2034,6 +2034,564 @@ class PictureRefusalTest(PictureCase):
         for name, data, _ in cases:
             self.assertPictureUntouched(name, data)
         self.assertUntouched(KIND["title.scr"])
+
+
+# Archives and disks as users get them: ZIP archives made by Python's
+# zipfile and Info-ZIP's zip, TR-DOS disks laid out here as TR-DOS lays
+# them, +3 disks formatted by libdsk and filled by cpmtools; what
+# inkswap-cli writes into them is read back by the tools that made them.
+
+README = b'Type LOAD "" and press ENTER.\r\n' * 8
+NEW_SCREEN = noise(140)  # what insert puts in, from new.scr
+MEMBER_SEPARATOR = " \u203a "  # between an archive's member and a member of that
+
+
+def screen_line(number, screen, label="", end=""):
+    """info's line of a screen; the label goes between its number and its counts."""
+    return (f"  screen {number}{label}: {flashing_cells(screen)} flashing cells, "
+            f"{cells_to_correct(screen)} cells to correct{end}")
+
+
+# Commands that write into a file in place, run one after another on a
+# file of two screens or more: the arguments, the screen changed, that
+# screen afterwards, and the result line's report.
+IN_PLACE = (
+    (("insert", "new.scr"), 0, lambda screen: NEW_SCREEN, lambda before, after: "screen put in"),
+    (("correct", "3,4", "--screen", "2"), 1, lambda screen: cells_corrected(screen, [(3, 4)]),
+     lambda before, after: corrected_line(cells_changed(before, after))),
+    (("correct-all", "--all-screens"), None, all_corrected,
+     lambda before, after: corrected_line(cells_changed(before, after))),
+)
+
+
+def python_zip(members, method):
+    """An archive of the members (name, bytes) by Python's zipfile."""
+    buffer = io.BytesIO()
+    with zipfile.ZipFile(buffer, "w", method) as archive:
+        for name, data in members:
+            archive.writestr(name, data)
+    return buffer.getvalue()
+
+
+def info_zip(folder, members, *options, piped=False):
+    """An archive of the members (name, bytes) by Info-ZIP's zip; piped:
+    written to a pipe, where zip cannot go back to a member's header, so
+    each member's CRC and sizes follow its data in a data descriptor."""
+    for name, data in members:
+        with open(os.path.join(folder, name), "wb") as file:
+            file.write(data)
+    names = [name for name, _ in members]
+    target = "-" if piped else "archive.zip"
+    made = subprocess.run(["zip", "-q", *options, target, *names], cwd=folder, capture_output=True, check=True, timeout=60)
+    if piped:
+        return made.stdout
+    with open(os.path.join(folder, target), "rb") as file:
+        data = file.read()
+    os.remove(os.path.join(folder, target))
+    return data
+
+
+def info_zip_of_stream(data):
+    """What Info-ZIP's zip makes of its standard input: the member "-",
+    with a data descriptor and ZIP64 sizes."""
+    return subprocess.run(["zip", "-q"], input=data, capture_output=True, check=True, timeout=60).stdout
+
+
+def member_of(archive, path):
+    """The bytes of the member at the path (inner.zip › game.tzx)."""
+    for name in path.split(MEMBER_SEPARATOR):
+        with zipfile.ZipFile(io.BytesIO(archive)) as opened:
+            failed = opened.testzip()
+            if failed is not None:
+                raise AssertionError(f"{failed} does not match its CRC-32")
+            archive = opened.read(name)
+    return archive
+
+
+class ZipCase(NamedTuple):
+    file: str
+    data: bytes
+    tape: Kind  # the kind of the member that holds the screens
+    member: str  # its path as info names it
+    passed_over: tuple  # info's notes on the other members
+
+
+@functools.cache
+def zip_cases():
+    """Archives of every layout, each of a tape and a readme."""
+    tap, tzx = KIND["game.tap"], KIND["tape.tzx"]
+    tzx_member, tap_member = ("game.tzx", tzx.original), ("game.tap", tap.original)
+    readme = ("readme.txt", README)
+    not_read = f"readme.txt: {NOT_A_KIND}"
+    folder = tempfile.mkdtemp(prefix="inkswap-zip-")
+    try:
+        inner = info_zip(folder, [tzx_member, readme], "-9")
+        return (
+            ZipCase("stored.zip", python_zip([tzx_member, readme], zipfile.ZIP_STORED), tzx, "game.tzx", (not_read,)),
+            ZipCase("deflated.zip", python_zip([readme, tap_member], zipfile.ZIP_DEFLATED), tap, "game.tap", (not_read,)),
+            ZipCase("infozip.zip", info_zip(folder, [tap_member, readme]), tap, "game.tap", (not_read,)),
+            ZipCase("streamed.zip", info_zip(folder, [tzx_member, readme], piped=True), tzx, "game.tzx", (not_read,)),
+            ZipCase("zip64.zip", info_zip(folder, [readme, tzx_member], "-fz"), tzx, "game.tzx", (not_read,)),
+            ZipCase("piped.zip", info_zip_of_stream(tap.original), tap, "-", ()),
+            ZipCase("nested.zip", info_zip(folder, [("inner.zip", inner), readme], "-0"), tzx,
+                    f"inner.zip{MEMBER_SEPARATOR}game.tzx", (not_read, f"inner.zip{MEMBER_SEPARATOR}{not_read}")),
+        )
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+def zip_differences(folder, before, after):
+    """The names of the members zipcmp finds different (by name, size or CRC-32)."""
+    paths = [os.path.join(folder, name) for name in ("compared-before.zip", "compared-after.zip")]
+    for path, data in zip(paths, (before, after)):
+        with open(path, "wb") as file:
+            file.write(data)
+    compared = subprocess.run(["zipcmp", *paths], capture_output=True, text=True, timeout=60)
+    for path in paths:
+        os.remove(path)
+    if compared.returncode not in (0, 1):
+        raise AssertionError(f"zipcmp failed: {compared.stderr}")
+    return set(re.findall(r"(?m)^[-+]\s+\d+ [0-9a-f]{8} (.*)$", compared.stdout))
+
+
+def kept_fields(info, changed):
+    """What a member keeps when another is written, or when it is written
+    (changed): the extra fields of a ZIP64 member hold its sizes."""
+    extra = info.extra if info.filename != changed else None
+    return info.filename, info.compress_type, info.date_time, info.comment, extra
+
+
+def edited(screens, mended=lambda index: ""):
+    """What each of IN_PLACE's commands makes of the screens, one after
+    another: its arguments, the screens, those written so far (whose
+    checksums are right), and the result lines' reports by screen index;
+    mended: the report's end when a screen is first written."""
+    screens, written = list(screens), set()
+    for args, index, change, report in IN_PLACE:
+        reports = {}
+        for at in range(len(screens)) if index is None else (index,):
+            before, screens[at] = screens[at], change(screens[at])
+            reports[at] = report(before, screens[at]) + (mended(at) if at not in written else "")
+            written.add(at)
+        yield args, list(screens), set(written), reports
+
+
+class ZipArchiveTest(CliTestCase):
+    def put_zips(self):
+        for case in zip_cases():
+            self.write(case.file, case.data)
+        return [case.file for case in zip_cases()]
+
+    def test_the_archives_are_of_the_layouts_meant(self):
+        cases = {case.file: case for case in zip_cases()}
+        layouts = {}
+        for name, case in cases.items():
+            with zipfile.ZipFile(io.BytesIO(case.data)) as archive:
+                layouts[name] = {(info.compress_type, bool(info.flag_bits & 8)) for info in archive.infolist()}
+        self.assertEqual(layouts["stored.zip"], {(zipfile.ZIP_STORED, False)})
+        self.assertEqual(layouts["deflated.zip"], {(zipfile.ZIP_DEFLATED, False)})
+        self.assertEqual(layouts["streamed.zip"], {(zipfile.ZIP_DEFLATED, True)}, "data descriptors")
+        self.assertEqual(layouts["piped.zip"], {(zipfile.ZIP_DEFLATED, True)})
+        zip64 = cases["zip64.zip"].data
+        self.assertEqual(zip64[18:26], b"\xff" * 8, "the first member's sizes in its ZIP64 field")
+        self.assertIn(b"PK\x06\x06", zip64, "a ZIP64 end record")
+        self.assertEqual(layouts["nested.zip"], {(zipfile.ZIP_STORED, False)})
+
+    def test_info_names_each_screens_member_and_the_members_passed_over(self):
+        names = self.put_zips()
+        run = self.cli("info", *names)
+        self.assertSucceeded(run)
+        expected = []
+        for case in zip_cases():
+            kind = case.tape
+            expected.append(f"{case.file}: ZIP archive, {len(kind.seeds)} screens")
+            for index, ((label, _), screen) in enumerate(zip(kind.labels, kind.screens)):
+                name = f' "{label}"' if label else ""
+                expected.append(screen_line(index + 1, screen, f"{name} in {case.member}",
+                                            " (checksum wrong)" if kind.checksum_wrong(index) else ""))
+            expected += [f"  passed over: {note}" for note in case.passed_over]
+        self.assertEqual(run.lines, expected)
+        run = self.cli("info", "--json", *names)
+        self.assertSucceeded(run)
+        for case, entry in zip(zip_cases(), json.loads(run.stdout)["files"]):
+            with self.subTest(archive=case.file):
+                kind = case.tape
+                self.assertEqual((entry["file"], entry["kind"], entry["damage"], entry["passedOver"]),
+                                 (case.file, "zip", None, list(case.passed_over)))
+                self.assertEqual([(s["number"], s["name"], s["member"], s["checksumWrong"], s["cellsToCorrect"])
+                                  for s in entry["screens"]],
+                                 [(i + 1, label, case.member, kind.checksum_wrong(i), cells_to_correct(screen))
+                                  for i, ((label, _), screen) in enumerate(zip(kind.labels, kind.screens))])
+        for case in zip_cases():
+            self.assertEqual(self.read(case.file), case.data)
+
+    def test_extract_names_each_screen_as_if_its_member_lay_beside_the_archive(self):
+        self.put_zips()
+        for case in zip_cases():
+            with self.subTest(archive=case.file):
+                folder = f"out {case.file}"
+                os.mkdir(self.path(folder))
+                run = self.cli("extract", "--all-screens", "--output-dir", folder, case.file)
+                self.assertSucceeded(run)
+                kind = case.tape
+                stem = case.member.split(MEMBER_SEPARATOR)[-1].rsplit(".", 1)[0]
+                outputs = [f"{stem} {label or f'screen {i + 1}'}.scr" for i, (label, _) in enumerate(kind.labels)]
+                self.assertEqual(run.lines, [f"{case.file}: screen {i + 1} -> {folder}/{output}" for i, output in enumerate(outputs)])
+                for output, screen in zip(outputs, kind.screens):
+                    self.assertEqual(self.read(f"{folder}/{output}"), screen, output)
+                self.assertEqual(self.read(case.file), case.data)
+
+    def test_a_screen_written_in_place_changes_its_member_and_nothing_else(self):
+        self.write("new.scr", NEW_SCREEN)
+        for case in zip_cases():
+            self.write(case.file, case.data)
+            for args, screens, written, reports in edited(case.tape.screens, case.tape.mended):
+                with self.subTest(archive=case.file, command=args[0]):
+                    run = self.cli(*args, case.file)
+                    self.assertSucceeded(run)
+                    self.assertEqual(run.lines, [f"{case.file}: screen {i + 1}: {report}" for i, report in sorted(reports.items())])
+                    tested = subprocess.run(["unzip", "-tq", self.path(case.file)], capture_output=True, text=True, timeout=60)
+                    self.assertEqual(tested.returncode, 0, tested.stdout + tested.stderr)
+                    after = self.read(case.file)
+                    self.assertEqual(member_of(after, case.member), case.tape.build(screens, written),
+                                     "the member's tape differs from the original in its screens and their checksums only")
+                    # At each level of the archive the member on the path changed alone; every member keeps
+                    # its method, time and comment, the others their extra fields too.
+                    before = case.data
+                    for name in case.member.split(MEMBER_SEPARATOR):
+                        self.assertEqual(zip_differences(self.folder, before, after), {name})
+                        with zipfile.ZipFile(io.BytesIO(before)) as old, zipfile.ZipFile(io.BytesIO(after)) as new:
+                            self.assertEqual([kept_fields(info, name) for info in new.infolist()],
+                                             [kept_fields(info, name) for info in old.infolist()])
+                            before, after = old.read(name), new.read(name)
+
+
+def patched_zip(data, name, size=None, crc=None):
+    """The archive with the member's size or CRC-32 changed in both its
+    headers: a member whose numbers lie."""
+    changed = bytearray(data)
+    with zipfile.ZipFile(io.BytesIO(data)) as archive:
+        local = archive.getinfo(name).header_offset
+    central = int.from_bytes(data[data.rfind(b"PK\x05\x06") + 16:][:4], "little")
+    while changed[central:central + 4] == b"PK\x01\x02":
+        name_length, extra_length, comment_length = struct.unpack_from("<HHH", changed, central + 28)
+        if changed[central + 46:central + 46 + name_length] == name.encode():
+            break
+        central += 46 + name_length + extra_length + comment_length
+    for crc_at, size_at in ((local + 14, local + 22), (central + 16, central + 24)):
+        if crc is not None:
+            struct.pack_into("<I", changed, crc_at, crc)
+        if size is not None:
+            struct.pack_into("<I", changed, size_at, size)
+    return bytes(changed)
+
+
+def bad_zips():
+    """Archives of a member that does not read, after the tape or before it:
+    the file, its bytes, the member whose numbers lie (zipfile finds it), and
+    the damage info gives."""
+    tap = ("game.tap", KIND["game.tap"].original)
+    bomb = bytes(1 << 20)
+    crc_wrong = zlib.crc32(README) ^ 1
+    return (
+        ("bomb.zip", patched_zip(python_zip([tap, ("big.bin", bomb)], zipfile.ZIP_DEFLATED), "big.bin", size=1000),
+         "big.bin", "big.bin inflates past its declared size"),
+        ("huge.zip", python_zip([tap, ("zeros.bin", bytes(65 << 20))], zipfile.ZIP_DEFLATED), None,
+         "zeros.bin would inflate to more than 64 MiB"),
+        ("crc.zip", patched_zip(python_zip([tap, ("readme.txt", README)], zipfile.ZIP_STORED), "readme.txt", crc=crc_wrong),
+         "readme.txt", "readme.txt does not match its CRC-32"),
+        ("first.zip", patched_zip(python_zip([("readme.txt", README), tap], zipfile.ZIP_DEFLATED), "readme.txt", crc=crc_wrong),
+         "readme.txt", "readme.txt does not match its CRC-32"),
+    )
+
+
+class BadZipTest(CliTestCase):
+    def test_a_member_that_does_not_read_is_damage_and_nothing_is_written(self):
+        cases = bad_zips()
+        for name, data, lying, _ in cases:
+            self.write(name, data)
+            with zipfile.ZipFile(io.BytesIO(data)) as archive:
+                self.assertEqual(archive.testzip(), lying, name)
+        names = [name for name, _, _, _ in cases]
+        tap = KIND["game.tap"]
+        run = self.cli("info", *names)
+        self.assertRan(run, 1)
+        expected = []
+        for name, _, _, damage in cases[:-1]:
+            expected.append(f"{name}: ZIP archive (damaged: {damage}), 2 screens")
+            expected += [screen_line(1, tap.screens[0], ' "loading" in game.tap'),
+                         screen_line(2, tap.screens[1], " in game.tap", " (checksum wrong)")]
+        self.assertEqual(run.lines, expected)
+        self.assertEqual(run.errors, [f"inkswap-cli: first.zip: damaged: {cases[-1][3]}"])
+        run = self.cli("info", "--json", *names)
+        self.assertRan(run, 1)
+        self.assertEqual([(e["file"], e["damage"], len(e["screens"])) for e in json.loads(run.stdout)["files"]],
+                         [(name, damage, 2) for name, _, _, damage in cases[:-1]])
+        for args in (("correct-all",), ("correct-all", "--all-screens")):
+            with self.subTest(args=args):
+                run = self.cli(*args, *names)
+                self.assertRan(run, 1)
+                self.assertEqual(run.errors, [f"inkswap-cli: {name}: {damaged_in_place(damage)}" for name, _, _, damage in cases[:-1]] +
+                                 [f"inkswap-cli: first.zip: damaged: {cases[-1][3]}"])
+                self.assertEqual(run.stdout, b"")
+        for name, data, _, _ in cases:
+            self.assertEqual(self.read(name), data, name)
+            self.assertEqual(os.stat(self.path(name)).st_mtime, OLD_TIME, f"{name} written again")
+
+
+class TrdosFile(NamedTuple):
+    name: str
+    type: str
+    start: int
+    data: bytes
+    deleted: bool = False
+
+    def entry(self):
+        """Its catalogue entry without the first sector and track (an .scl's)."""
+        name = (b"\x01" + self.name.encode()[1:]) if self.deleted else self.name.encode()
+        return (name.ljust(8) + self.type.encode() + self.start.to_bytes(2, "little") +
+                len(self.data).to_bytes(2, "little") + bytes([trdos_sectors(self.data)]))
+
+
+TRDOS_SECTOR = 256
+TRDOS_TRACK = 16 * TRDOS_SECTOR
+
+
+def trdos_sectors(data):
+    return -(-len(data) // TRDOS_SECTOR)
+
+
+def trd_image(files, label=b"GAMEDISK"):
+    """A TR-DOS disk of 80 tracks on two sides as TR-DOS lays it out: the
+    files' sectors one after another from track 1, the catalogue in sectors
+    0 to 7 of track 0, the disk information in sector 8."""
+    image = bytearray(160 * TRDOS_TRACK)
+    sector = 16  # track 1, sector 0
+    for index, file in enumerate(files):
+        image[index * 16:index * 16 + 16] = file.entry() + bytes([sector % 16, sector // 16])
+        image[sector * TRDOS_SECTOR:sector * TRDOS_SECTOR + len(file.data)] = file.data
+        sector += trdos_sectors(file.data)
+    information = 8 * TRDOS_SECTOR
+    image[information + 0xE1:information + 0xE8] = bytes([sector % 16, sector // 16, 0x16, len(files)]) + \
+        (160 * 16 - sector).to_bytes(2, "little") + b"\x10"
+    image[information + 0xF4] = sum(file.deleted for file in files)
+    image[information + 0xF5:information + 0xFD] = label
+    return bytes(image)
+
+
+def scl_archive(files):
+    """The files (deleted ones are not kept) as an .scl archive: the
+    signature, the count, the entries, the files' sectors and the sum of
+    every byte before it."""
+    kept = [file for file in files if not file.deleted]
+    body = b"SINCLAIR" + bytes([len(kept)]) + b"".join(file.entry() for file in kept)
+    body += b"".join(file.data.ljust(trdos_sectors(file.data) * TRDOS_SECTOR, b"\x00") for file in kept)
+    return body + (sum(body) & 0xFFFFFFFF).to_bytes(4, "little")
+
+
+def trd_catalogue(image):
+    """The files a .trd image's catalogue lists, deleted ones left out, as
+    TR-DOS reads them: (name, type, start, bytes)."""
+    files = []
+    for at in range(0, 8 * TRDOS_SECTOR, 16):
+        entry = image[at:at + 16]
+        if entry[0] == 0:
+            break
+        if entry[0] == 1:
+            continue
+        first = (entry[15] * 16 + entry[14]) * TRDOS_SECTOR
+        length = int.from_bytes(entry[11:13], "little")
+        files.append((entry[:8].decode().rstrip(), chr(entry[8]), int.from_bytes(entry[9:11], "little"), image[first:first + length]))
+    return files
+
+
+def game_disk(screens):
+    """A BASIC loader, the screen "LOADING", a deleted screen, code, and the
+    screen "title"."""
+    loading, title = screens
+    return (
+        TrdosFile("boot", "B", len(LOADER), LOADER),
+        TrdosFile("LOADING", "C", 16384, loading),
+        TrdosFile("old", "C", 16384, noise(141), deleted=True),
+        TrdosFile("code", "C", 32768, noise(142, 900)),
+        TrdosFile("title", "C", 16384, title),
+    )
+
+
+class DiskCase(NamedTuple):
+    file: str
+    text: str  # the kind as info writes it
+    json: str
+    labels: tuple  # the screens' names
+    build: Callable  # the file from the screens
+    seeds: tuple
+
+    @property
+    def screens(self):
+        return tuple(noise(seed) for seed in self.seeds)
+
+    @property
+    def original(self):
+        return self.build(self.screens)
+
+
+TRDOS_CASES = (
+    DiskCase("game.trd", "TR-DOS disk image", "trd", ("LOADING.C", "title.C"), lambda s: trd_image(game_disk(s)), (143, 144)),
+    DiskCase("demo.scl", "TR-DOS SCL archive", "scl", ("LOADING.C", "title.C"), lambda s: scl_archive(game_disk(s)), (145, 146)),
+    DiskCase("title.scl", "TR-DOS SCL archive", "scl", ("title.C",), lambda s: scl_image(s[0]), (147,)),
+)
+
+
+class DiskCaseTest(CliTestCase):
+    """What every disk case is checked for: info, extract, and the screens
+    written in place one command after another."""
+
+    def assertDisksDescribed(self, cases):
+        names = [case.file for case in cases]
+        run = self.cli("info", *names)
+        self.assertSucceeded(run)
+        expected = []
+        for case in cases:
+            count = len(case.seeds)
+            expected.append(f"{case.file}: {case.text}, {count} screen{'s' if count != 1 else ''}")
+            expected += [screen_line(i + 1, screen, f' "{label}"') for i, (label, screen) in enumerate(zip(case.labels, case.screens))]
+        self.assertEqual(run.lines, expected)
+        run = self.cli("info", "--json", *names)
+        self.assertSucceeded(run)
+        entries = json.loads(run.stdout)["files"]
+        self.assertEqual([(e["file"], e["kind"], e["damage"], e["passedOver"]) for e in entries],
+                         [(case.file, case.json, None, []) for case in cases])
+        self.assertEqual([[(s["name"], s["member"], s["cellsToCorrect"]) for s in e["screens"]] for e in entries],
+                         [[(label, None, cells_to_correct(s)) for label, s in zip(case.labels, case.screens)] for case in cases])
+
+    def assertExtracted(self, cases):
+        os.mkdir(self.path("out"))
+        run = self.cli("extract", "--all-screens", "--output-dir", "out", *[case.file for case in cases])
+        self.assertSucceeded(run)
+        outputs = [(case, f"{case.file.rsplit('.', 1)[0]} {label.replace(':', '_')}.scr", screen)
+                   for case in cases for label, screen in zip(case.labels, case.screens)]
+        self.assertEqual([line.split(" -> ")[1] for line in run.lines], [f"out/{output}" for _, output, _ in outputs])
+        for _, output, screen in outputs:
+            self.assertEqual(self.read(f"out/{output}"), screen, output)
+
+    def edit_in_place(self, case, check):
+        """Runs IN_PLACE's commands on the case's file, and after each
+        check(screens) with the screens it should hold."""
+        self.write("new.scr", NEW_SCREEN)
+        for args, screens, _, reports in edited(case.screens):
+            with self.subTest(file=case.file, command=args[0]):
+                run = self.cli(*args, case.file)
+                self.assertSucceeded(run)
+                self.assertEqual(run.lines, [f"{case.file}: screen {i + 1}: {report}" for i, report in sorted(reports.items())])
+                check(screens)
+
+
+class TrdosDiskTest(DiskCaseTest):
+    def setUp(self):
+        super().setUp()
+        for case in TRDOS_CASES:
+            self.write(case.file, case.original)
+
+    def test_info_and_extract(self):
+        self.assertDisksDescribed(TRDOS_CASES)
+        self.assertExtracted(TRDOS_CASES)
+        for case in TRDOS_CASES:
+            self.assertEqual(self.read(case.file), case.original)
+
+    def test_screens_written_in_place_change_their_sectors_alone(self):
+        final = {}
+
+        def check(case, screens):
+            self.assertEqual(self.read(case.file), case.build(screens))
+            final[case.file] = screens
+        for case in TRDOS_CASES[:2]:
+            self.edit_in_place(case, functools.partial(check, case))
+        title = TRDOS_CASES[2]
+        run = self.cli("correct-all", title.file)
+        self.assertSucceeded(run)
+        self.assertEqual(self.read(title.file), title.build([all_corrected(title.screens[0])]))
+        # Fuse's scl2trd makes a disk of a saved archive, its files as they are.
+        if shutil.which("scl2trd") is None:
+            self.skipTest("scl2trd (fuse-emulator-utils) is not installed")
+        converted = subprocess.run(["scl2trd", self.path("demo.scl"), self.path("converted.trd")],
+                                   capture_output=True, text=True, timeout=60)
+        self.assertEqual(converted.returncode, 0, converted.stderr)
+        kept = [(file.name, file.type, file.start, file.data) for file in game_disk(final["demo.scl"]) if not file.deleted]
+        self.assertEqual(trd_catalogue(self.read("converted.trd")), kept)
+
+
+# +3 disks by libdsk's dskform in both CPCEMU layouts, the files copied on
+# by cpmtools' cpmcp: (name on the disk, bytes); a screen file is its
+# +3DOS header, then the screen.
+def plus3_files(screens):
+    screen, title = screens
+    return (
+        ("0:GAME.BIN", noise(148, 3072)),  # whole records: cpmcp gives it back as it was
+        ("0:SCREEN.SCR", plus3dos_file(screen)),
+        ("0:LOADER.BAS", plus3dos_with(noise(149), type_byte=0)),  # a program of a screen's length
+        ("1:TITLE.SCR", plus3dos_file(title)),
+    )
+
+
+def cpm(tool, layout, image, *args, options=()):
+    """Runs a cpmtools program on the image in the +3's format; its output."""
+    done = subprocess.run([tool, *options, "-f", "pcw", "-T", layout, image, *args], capture_output=True, timeout=60)
+    if done.returncode != 0:
+        raise AssertionError(f"{tool} {' '.join(args)}: {done.stderr.decode(errors='replace')}")
+    return done.stdout
+
+
+@functools.cache
+def plus3_image(layout, screens):
+    """A disk formatted by dskform in the layout, the files copied on by cpmcp."""
+    folder = tempfile.mkdtemp(prefix="inkswap-dsk-")
+    try:
+        image, source = os.path.join(folder, "disk.dsk"), os.path.join(folder, "copied")
+        subprocess.run(["dskform", "-type", layout, "-format", "pcw180", image], capture_output=True, check=True, timeout=60)
+        for name, data in plus3_files(screens):
+            with open(source, "wb") as file:
+                file.write(data)
+            cpm("cpmcp", layout, image, source, name)
+        with open(image, "rb") as file:
+            return file.read()
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+
+
+# The layouts as dskform's -type and cpmtools' -T name them, by file.
+PLUS3_LAYOUTS = {"plus3.dsk": "dsk", "extended.dsk": "edsk"}
+PLUS3_CASES = tuple(
+    DiskCase(file, "+3 disk image", "dsk", ("SCREEN.SCR", "1:TITLE.SCR"),
+             lambda s, layout=layout: plus3_image(layout, tuple(s)), seeds)
+    for (file, layout), seeds in zip(PLUS3_LAYOUTS.items(), ((150, 151), (152, 153))))
+
+
+class Plus3DiskTest(DiskCaseTest):
+    def setUp(self):
+        super().setUp()
+        for case in PLUS3_CASES:
+            self.write(case.file, case.original)
+
+    def test_info_and_extract(self):
+        self.assertDisksDescribed(PLUS3_CASES)
+        self.assertExtracted(PLUS3_CASES)
+        for case in PLUS3_CASES:
+            self.assertEqual(self.read(case.file), case.original)
+
+    def test_cpmtools_copy_the_screens_written_in_place_off_the_disk(self):
+        def check(case, layout, image, listed, screens):
+            # The disk is the one the tools make with those screens, and they read it.
+            self.assertEqual(self.read(case.file), case.build(screens))
+            self.assertEqual(cpm("cpmls", layout, image, options=["-l"]), listed)
+            for name, data in plus3_files(screens):
+                copied = self.path("copied")
+                cpm("cpmcp", layout, image, name, copied)
+                self.assertEqual(self.read("copied"), data, name)
+                os.remove(copied)
+        for case in PLUS3_CASES:
+            layout, image = PLUS3_LAYOUTS[case.file], self.path(case.file)
+            listed = cpm("cpmls", layout, image, options=["-l"])
+            self.edit_in_place(case, functools.partial(check, case, layout, image, listed))
 
 
 def drain(master):
