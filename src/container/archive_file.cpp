@@ -5,6 +5,7 @@
 #include "container/zip_archive.h"
 #include "screen/count_text.h"
 
+#include <string_view>
 #include <utility>
 
 namespace inkswap {
@@ -44,6 +45,14 @@ std::string ReadMember(std::span<const std::uint8_t> archive, const ZipMember& m
                " levels";
     }
     refusal = FindScreensWithin(inner, depth + 1);
+    // Damaged before any screen it is damage all the same, as it is after
+    // one: the refusal says "damaged: " and what.
+    if (refusal.Kind == RefusalKind::Damaged) {
+        const std::string_view said = "damaged: ";
+        const std::string& reason = refusal.Reason;
+        return member.Name + ": " +
+               (reason.starts_with(said) ? reason.substr(said.size()) : reason);
+    }
     return {};
 }
 
