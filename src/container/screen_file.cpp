@@ -196,8 +196,9 @@ bool PutBytes(ScreenFile& file, std::size_t index, const std::uint8_t* screen) {
     return true;
 }
 
-// Reads the changed file again, which then describes it as it now is: it
-// must be the same kind with as many screens, screen `index` as it was put.
+// Reads the changed file again (a member as deep as it lies), which then
+// describes it as it now is: it must be the same kind with as many
+// screens, screen `index` as it was put.
 // Bytes of a raw screen's size could otherwise come to make a valid file of
 // a signed kind, and a file that Inkswap itself would refuse must never be
 // written.
@@ -206,8 +207,8 @@ bool ReadsBackWith(ScreenFile& changed, std::size_t index, const std::uint8_t* s
     reread.Bytes = std::move(changed.Bytes);
     reread.MemberName = changed.MemberName;
     reread.MemberIndex = changed.MemberIndex;
-    if (FindScreens(reread).Kind != RefusalKind::None || reread.Kind != changed.Kind ||
-        reread.Screens.size() != changed.Screens.size()) {
+    if (FindScreensWithin(reread, changed.Depth).Kind != RefusalKind::None ||
+        reread.Kind != changed.Kind || reread.Screens.size() != changed.Screens.size()) {
         return false;
     }
     std::uint8_t back[ScreenFileSize];
@@ -227,6 +228,7 @@ Refusal FindScreens(ScreenFile& file) {
 }
 
 Refusal FindScreensWithin(ScreenFile& file, int depth) {
+    file.Depth = depth;
     file.Screens.clear();
     file.Machine = SnapshotMachine::None;
     file.Damage.clear();

@@ -162,9 +162,10 @@ struct ScreenFile {
     std::vector<ScreenFile> Members;
     std::vector<std::string> Notes;
     // Of a member: its name in its archive and its place among the
-    // archive's members (zip_archive.h).
+    // archive's members (zip_archive.h), and how many archives it lies in.
     std::string MemberName;
     std::size_t MemberIndex = 0;
+    int Depth = 0;
 };
 
 // Why a file was not taken.
@@ -197,7 +198,8 @@ struct FileScan {
 // and Damage; the refusal says why when the bytes hold none.
 Refusal FindScreens(ScreenFile& file);
 
-// FindScreens for a file that lies inside `depth` archives.
+// FindScreens for a file that lies inside `depth` archives, which it then
+// records.
 Refusal FindScreensWithin(ScreenFile& file, int depth);
 
 // The file that holds screen `index` itself: the member of an archive

@@ -476,25 +476,42 @@ TEST(ContainerFile, AScreenPutBackIntoAnArchiveChangesOnlyItsMember) {
 
 TEST(ContainerFile, AScreenPutBackIntoAnArchiveInsideAnArchiveChangesOnlyItsMembers) {
     const fixtures::Screen a = Noise(31), b = Noise(32), put = Noise(33);
-    for (const std::uint16_t method : {0, 8}) {
-        SCOPED_TRACE(method == 0 ? "inner archive stored" : "inner archive deflated");
-        const std::vector<ZipEntry> innerEntries = {
-            Member("notes.txt", Text("fast loader\n"), 0), Member("game.tzx", GameTzx(a, b)),
-            Member("extra.bin", fixtures::NoiseBytes(500, 34), 0)};
+    const Bytes tooDeep = Zip({Member("x.tzx", GameTzx(b, b))});
+    struct Case {
+        const char* What;
+        std::uint16_t Method; // of the inner archive
+        ZipEntry Last;        // the inner archive's last member
+        std::size_t Screens;  // the outer archive's
+    };
+    const Case cases[] = {
+        {"inner archive stored", 0, Member("extra.bin", fixtures::NoiseBytes(500, 34), 0), 3},
+        {"inner archive deflated", 8, Member("extra.bin", fixtures::NoiseBytes(500, 34), 0), 3},
+        // An archive a level too deep after the screen's member: the file
+        // is damaged there, and the member is read back as deep as it lies.
+        {"an archive too deep after the screen's member", 8, Member("deep.zip", tooDeep, 0), 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.What);
+        const std::vector<ZipEntry> innerEntries = {Member("notes.txt", Text("fast loader\n"), 0),
+                                                    Member("game.tzx", GameTzx(a, b)), test.Last};
         const fixtures::BuiltZip inner = fixtures::ZipArchive(innerEntries);
         const std::vector<ZipEntry> entries = {Member("readme.txt", Text("two tapes\n"), 0),
-                                               Member("inner.zip", inner.Bytes, method),
+                                               Member("inner.zip", inner.Bytes, test.Method),
                                                Member("title.scr", fixtures::BytesOf(b), 0)};
         const fixtures::BuiltZip outer = fixtures::ZipArchive(entries);
         ScreenFile file = Read(outer.Bytes);
-        ASSERT_EQ(file.Screens.size(), 3u);
+        ASSERT_EQ(file.Screens.size(), test.Screens);
+        const std::string damage = file.Damage;
         ASSERT_TRUE(PutScreen(file, 1, put.data()));
 
         const ScreenFile again = Read(file.Bytes);
-        ASSERT_EQ(again.Screens.size(), 3u);
+        ASSERT_EQ(again.Screens.size(), test.Screens);
+        EXPECT_EQ(again.Damage, damage);
         EXPECT_TRUE(ScreenOf(again, 0) == a);
         EXPECT_TRUE(ScreenOf(again, 1) == put);
-        EXPECT_TRUE(ScreenOf(again, 2) == b);
+        if (test.Screens == 3) {
+            EXPECT_TRUE(ScreenOf(again, 2) == b);
+        }
         ZipDirectory directory;
         const std::vector<Bytes> data = InflatedMembers(file.Bytes, directory);
         ASSERT_EQ(data.size(), 3u);
