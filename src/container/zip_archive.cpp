@@ -649,8 +649,10 @@ bool MendNumbers(std::vector<std::uint8_t>& bytes, const Archive& archive, std::
                 fits && ShiftField(bytes, Moved(archive.Fields[other].CentralOffset, delta), delta);
         }
     }
+    // The end record's offset follows when it is the one read; in a ZIP64
+    // archive it may be Wide, or a stale value that is kept as it is.
     const std::uint64_t endAt = archive.EndAt + delta;
-    if (Read32(bytes, endAt + EndDirectoryOffset) != Wide) {
+    if (Read32(bytes, endAt + EndDirectoryOffset) == archive.DirectoryOffset) {
         fits = fits && ShiftField(bytes, {endAt + EndDirectoryOffset, false}, delta);
     }
     if (archive.Zip64) {

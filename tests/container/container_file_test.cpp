@@ -72,6 +72,12 @@ Bytes Zip(const std::vector<ZipEntry>& entries, const std::string& comment = "",
     return fixtures::ZipArchive(entries, comment, zip64End).Bytes;
 }
 
+void Patch32(Bytes& bytes, std::size_t at, std::uint32_t value) {
+    for (std::size_t i = 0; i < 4; ++i) {
+        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+}
+
 void PutPngChunk(Bytes& png, const char* type, const Bytes& data) {
     for (int shift = 24; shift >= 0; shift -= 8) {
         png.push_back(static_cast<std::uint8_t>(data.size() >> shift));
@@ -528,6 +534,29 @@ TEST(ContainerFile, AScreenPutBackIntoAnArchiveInsideAnArchiveChangesOnlyItsMemb
     }
 }
 
+// A ZIP64 archive's end record may hold a 32-bit directory offset that is
+// neither 0xFFFFFFFF nor the directory's: the reader goes by the ZIP64 end
+// record, and a put-back that moves the directory keeps that field.
+TEST(ContainerFile, AZip64ArchivesStaleEndRecordOffsetIsKept) {
+    const fixtures::Screen a = Noise(35), blank{};
+    ZipEntry tape = Member("game.tap", GameTap(a));
+    tape.Zip64 = true;
+    fixtures::BuiltZip zip = fixtures::ZipArchive({tape}, "", true);
+    const std::size_t field = zip.End + 16;
+    Patch32(zip.Bytes, field, 0);
+    ScreenFile file = Read(zip.Bytes);
+    ASSERT_EQ(file.Damage, "");
+    ASSERT_TRUE(PutScreen(file, 0, blank.data()));
+    ASSERT_LT(file.Bytes.size(), zip.Bytes.size()) << "the blank screen deflates smaller";
+    const ScreenFile again = Read(file.Bytes);
+    EXPECT_EQ(again.Damage, "");
+    EXPECT_TRUE(ScreenOf(again, 0) == blank);
+    const std::size_t moved = field - (zip.Bytes.size() - file.Bytes.size());
+    EXPECT_TRUE(std::equal(file.Bytes.begin() + static_cast<std::ptrdiff_t>(moved),
+                           file.Bytes.end(),
+                           zip.Bytes.begin() + static_cast<std::ptrdiff_t>(field)));
+}
+
 TEST(ContainerFile, AnUnchangedScreenPutBackLeavesEveryByte) {
     const fixtures::Screen a = Noise(41), b = Noise(42);
     ZipEntry zip64 = Member("game.tzx", GameTzx(a, b), 8, ZipDescriptor::Signed);
@@ -599,12 +628,6 @@ Bytes ZerosArchive(const std::string& name, std::uint64_t count) {
     zip.Bytes[zip.Members[0].Local + 8] = 8;    // the local header's method
     zip.Bytes[zip.Members[0].Central + 10] = 8; // the central entry's
     return zip.Bytes;
-}
-
-void Patch32(Bytes& bytes, std::size_t at, std::uint32_t value) {
-    for (std::size_t i = 0; i < 4; ++i) {
-        bytes[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
-    }
 }
 
 // A .trd image's catalogue entry `index` pointed at a track and sector,
