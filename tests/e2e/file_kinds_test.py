@@ -1,6 +1,7 @@
 """End-to-end tests of the kinds of file Inkswap tells apart by what they
-hold, as a user meets them: a ZIP archive of an SNA's size dropped, refused
-with a box that names it, and left alone; a Timex TC2048 snapshot's two
+hold, as a user meets them: a gzip file of an SNA's size dropped, refused
+with a box that names it, and left alone, and a ZIP archive of that size
+read as the archive it is; a Timex TC2048 snapshot's two
 display files; a custom loader's screen in a tape corrected and saved, its
 checksum kept right or kept wrong as it was found; a damaged tape whose
 screen is shown and corrected but saved only as a screen file of its own;
@@ -10,11 +11,13 @@ corrects.
     python3 tests/e2e/file_kinds_test.py <inkswap.exe> [<build-dir> [<window_probe.exe>]]
 """
 
+import gzip
 import io
 import os
 import sys
 import time
 import zipfile
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
@@ -78,6 +81,16 @@ def zip_archive(size):
     archive = build(size - len(build(0)))
     assert len(archive) == size
     return archive
+
+
+def gzip_file(data, size):
+    """data in one gzip member of exactly size bytes, the header's comment
+    making up the rest."""
+    packer = zlib.compressobj(9, zlib.DEFLATED, -15)
+    deflated = packer.compress(data) + packer.flush()
+    trailer = zlib.crc32(data).to_bytes(4, "little") + len(data).to_bytes(4, "little")
+    comment = b"c" * (size - 10 - len(deflated) - len(trailer) - 1) + b"\x00"
+    return b"\x1f\x8b\x08\x10" + bytes(4) + b"\x02\x03" + comment + deflated + trailer
 
 
 def z80_tc2048(display1, display2, port, stored=False):
@@ -165,21 +178,31 @@ class FileKindsTest(UserTestCase):
         os.utime(path, ns=(stamp, stamp))
         return stamp
 
-    def test_a_zip_archive_of_an_sna_size_is_refused_by_name_and_left_alone(self):
-        archive = zip_archive(SNA48_SIZE)
-        self.assertTrue(zipfile.is_zipfile(io.BytesIO(archive)))
+    def test_a_gzip_file_of_an_sna_size_is_refused_by_name_and_left_alone(self):
+        packed = gzip_file(noise(91), SNA48_SIZE)
+        self.assertEqual(gzip.decompress(packed), noise(91))
         picture = self.write("picture.scr", noise(92))
         screen, _ = self.load(picture)
         status = self.inkswap.status()
-        path = self.write("game.sna", archive)
+        path = self.write("game.sna", packed)
         stamp = self.old_stamp(path)
         self.inkswap.drop([path])
-        self.assertEqual(self.box_lines("Error"), [NOT_A_PICTURE, "A ZIP archive, not a kind of file Inkswap reads."])
+        self.assertEqual(self.box_lines("Error"), [NOT_A_PICTURE, "A gzip-compressed file, not a kind of file Inkswap reads."])
         self.assertShows(screen, self.hover(3, 2))
         self.assertEqual(self.inkswap.status(), status)
         # Save still goes to the picture that was loaded.
         self.correct(screen, 4, 4)
         self.save(picture, bytes(screen))
+        self.assertUntouched(path, packed, stamp)
+
+    def test_a_zip_archive_of_an_sna_size_is_read_as_the_archive_it_is(self):
+        archive = zip_archive(SNA48_SIZE)
+        self.assertTrue(zipfile.is_zipfile(io.BytesIO(archive)))
+        path = self.write("game.sna", archive)
+        stamp = self.old_stamp(path)
+        self.inkswap.drop([path])
+        self.assertShows(bytearray(noise(90)), self.hover(3, 2))
+        self.assertStatus("game.sna \u203a screen.scr |")
         self.assertUntouched(path, archive, stamp)
 
     def test_a_timex_snapshot_shows_display_file_1_then_display_file_2(self):
