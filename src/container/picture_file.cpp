@@ -90,6 +90,9 @@ Refusal FindScreensOrPicture(ScreenFile& file, const PictureReading& reading) {
     file.Screens.assign(1, ScreenEntry{});
     file.Screens[0].Decoded.assign(import.Screen.begin(), import.Screen.end());
     file.Machine = SnapshotMachine::None;
+    file.Border = import.BorderColour == NoBorder
+                      ? std::int8_t{-1}
+                      : static_cast<std::int8_t>(import.BorderColour & 7);
     file.Damage.clear();
     file.Picture = std::move(import);
     return {};

@@ -123,6 +123,7 @@ Refusal Take(ScreenFile& file, ScreenFileKind kind, FileScan& scan) {
     file.Kind = kind;
     file.Screens = std::move(scan.Screens);
     file.Machine = scan.Machine;
+    file.Border = scan.Border;
     file.Damage = std::move(scan.Damage);
     return {};
 }
@@ -231,6 +232,7 @@ Refusal FindScreensWithin(ScreenFile& file, int depth) {
     file.Depth = depth;
     file.Screens.clear();
     file.Machine = SnapshotMachine::None;
+    file.Border = -1;
     file.Damage.clear();
     file.Members.clear();
     file.Notes.clear();
@@ -327,6 +329,11 @@ const ScreenFile& HolderOf(const ScreenFile& file, std::size_t index, std::size_
     const ScreenEntry& entry = file.Screens[index];
     return HolderOf(file.Members[static_cast<std::size_t>(entry.Member)], entry.MemberScreen,
                     inner);
+}
+
+int BorderColourOf(const ScreenFile& file, std::size_t index) {
+    std::size_t inner = 0;
+    return HolderOf(file, index, inner).Border;
 }
 
 bool HasAttributes(const ScreenFile& file, std::size_t index) {

@@ -152,6 +152,9 @@ struct ScreenFile {
     std::vector<std::uint8_t> Bytes;  // the whole file as last loaded or saved
     std::vector<ScreenEntry> Screens; // in the order offered; none: not a screen file
     SnapshotMachine Machine = SnapshotMachine::None; // of a snapshot
+    // The border colour (0..7) the file keeps with its screens: a
+    // snapshot's, a tape's attached screen's, a picture's; -1: none.
+    std::int8_t Border = -1;
     // Where the file is damaged ("the block at byte 1,234 runs past the
     // end"); empty: whole.
     std::string Damage;
@@ -190,6 +193,7 @@ struct Refusal {
 struct FileScan {
     std::vector<ScreenEntry> Screens;
     SnapshotMachine Machine = SnapshotMachine::None;
+    std::int8_t Border = -1;
     std::string Damage;
     Refusal Unread;
 };
@@ -219,6 +223,10 @@ Refusal LoadScreenFile(const char* name, ScreenFile& file);
 // Which display file of a Timex machine the screen is (1, or 2 for the one
 // at 24,576); 0 for a screen of any other machine or file.
 int DisplayFileOf(const ScreenFile& file, const ScreenEntry& entry);
+
+// The border colour (0..7) the file gives screen `index` (of an archive:
+// its member), or -1 when it gives none.
+int BorderColourOf(const ScreenFile& file, std::size_t index);
 
 // Whether screen `index` can be corrected: it has attributes (a
 // bitmap-only screen has none). Of a file without screens: whether its

@@ -56,6 +56,7 @@ bool FindSnaScreens(std::span<const std::uint8_t> file, FileScan& scan) {
     if (!sized || !IsPlausibleHeader(file)) {
         return false;
     }
+    scan.Border = static_cast<std::int8_t>(file[BorderAt]);
     if (file.size() == Size48) {
         scan.Machine = SnapshotMachine::Spectrum48;
         scan.Screens.push_back(StoredScreen(HeaderSize, -1));

@@ -51,6 +51,7 @@ struct Chunks {
     SnapshotPage Pages[256];
     std::uint8_t Port = 0;
     std::uint8_t ScreenPort = 0;
+    std::int8_t Border = -1;
 };
 
 void ReadPage(std::span<const std::uint8_t> file, std::size_t at, std::uint32_t length,
@@ -85,6 +86,7 @@ void ReadChunks(std::span<const std::uint8_t> file, Chunks& chunks, FileScan& sc
             ReadPage(file, at, length, chunks);
         } else if (HasId(file, at, SpcrId) && !portSeen && length > SpcrPortAt) {
             chunks.Port = file[data + SpcrPortAt];
+            chunks.Border = static_cast<std::int8_t>(file[data] & 7); // the ULA's border
             portSeen = true;
         } else if (HasId(file, at, ScldId) && !screenPortSeen && length > ScldScreenPortAt) {
             chunks.ScreenPort = file[data + ScldScreenPortAt];
@@ -114,6 +116,7 @@ void FindSzxScreens(std::span<const std::uint8_t> file, FileScan& scan) {
     }
     Chunks chunks;
     ReadChunks(file, chunks, scan);
+    scan.Border = chunks.Border;
     const bool banks = ScreenMemoryOf(scan.Machine) == ScreenMemory::Banks5And7;
     OfferScreens(file,
                  {&chunks.Pages[NormalScreenBank],

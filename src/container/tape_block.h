@@ -24,8 +24,9 @@ inline constexpr std::uint8_t DataFlag = 0xFF;
 struct TapeScan {
     std::vector<ScreenEntry> Screens;
     std::vector<ScreenEntry> CustomScreens;
-    bool AfterScreenHeader; // the last data block was the header of a screen
-    ScreenName HeaderName;  // that header's name
+    bool AfterScreenHeader;  // the last data block was the header of a screen
+    ScreenName HeaderName;   // that header's name
+    std::int8_t Border = -1; // an attached screen's border colour
 };
 
 // Takes the data block (flag, data, checksum) of length bytes at start in

@@ -95,8 +95,7 @@ bool BodyLength(std::span<const std::uint8_t> file, std::size_t at, const BlockR
     return length <= left;
 }
 
-void ReadAttachedScreen(std::span<const std::uint8_t> info, std::size_t infoAt,
-                        std::vector<ScreenEntry>& screens) {
+void ReadAttachedScreen(std::span<const std::uint8_t> info, std::size_t infoAt, TapeScan& scan) {
     if (info.empty()) {
         return;
     }
@@ -107,7 +106,10 @@ void ReadAttachedScreen(std::span<const std::uint8_t> info, std::size_t infoAt,
     ScreenEntry entry{};
     entry.Offset = static_cast<std::uint32_t>(infoAt + 1 + description + 1);
     SpectrumTextToName(info.subspan(1, description), entry.Name);
-    screens.push_back(entry);
+    scan.Screens.push_back(entry);
+    if (scan.Border < 0) {
+        scan.Border = static_cast<std::int8_t>(info[1 + description] & 7);
+    }
 }
 
 void ReadBlock(std::span<const std::uint8_t> file, std::size_t at, const BlockRule& rule,
@@ -121,7 +123,7 @@ void ReadBlock(std::span<const std::uint8_t> file, std::size_t at, const BlockRu
     case CustomInfo:
         if (std::memcmp(file.data() + at, ScreenMark, ScreenMarkLength) == 0) {
             const std::size_t infoAt = at + rule.Fixed;
-            ReadAttachedScreen(file.subspan(infoAt, length - rule.Fixed), infoAt, scan.Screens);
+            ReadAttachedScreen(file.subspan(infoAt, length - rule.Fixed), infoAt, scan);
         }
         break;
     default:
@@ -169,6 +171,7 @@ void FindTzxScreens(std::span<const std::uint8_t> file, FileScan& scan) {
         at += 1 + length;
     }
     scan.Screens = OfferedTapeScreens(tape);
+    scan.Border = tape.Border;
 }
 
 } // namespace inkswap

@@ -195,6 +195,11 @@ bool FindPagedScreens(std::span<const std::uint8_t> file, int version, FileScan&
 
 bool FindZ80Screens(std::span<const std::uint8_t> file, FileScan& scan) {
     const int version = VersionOf(file);
+    if (file.size() > FlagsAt) {
+        // Bits 1 to 3 of the flags; 0xFF there stands for 1, as in version 1.
+        const std::uint8_t flags = file[FlagsAt] == 0xFF ? 1 : file[FlagsAt];
+        scan.Border = static_cast<std::int8_t>(flags >> 1 & 7);
+    }
     switch (version) {
     case 1:
         return FindVersion1Screen(file, scan);

@@ -10,8 +10,10 @@
 #include "container/tape_block.h"
 #include "runtime/file.h"
 #include "screen/screen_image.h"
+#include "snapshot_fixtures.h"
 #include "support/temp_directory.h"
 #include "tape_fixtures.h"
+#include "zip_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -683,6 +685,55 @@ TEST_F(ScreenFileTest, ACorrectionThatWouldTurnAScreenIntoAnotherKindIsNotSaved)
     CorrectCell(other.data(), 5, 5);
     EXPECT_TRUE(SaveScreenFile(path.c_str(), file, 0, other.data()));
     EXPECT_EQ(directory_.Read("odd.scr"), fixtures::BytesOf(other));
+}
+
+} // namespace
+
+namespace {
+
+// A snapshot's border as its header or its ULA chunk keeps it, a tape's as
+// its attached screen gives it, and none from a file that keeps none; in
+// an archive, its member's.
+TEST(ScreenFileKinds, TheBorderColourIsTheFilesOwn) {
+    const fixtures::Screen a = Noise(31);
+    Bytes sna = fixtures::Sna48(fixtures::Memory48(1, a));
+    sna[26] = 2;
+    Bytes z80 = fixtures::Z80Version1(fixtures::Memory48(2, a), true);
+    z80[12] = static_cast<std::uint8_t>((z80[12] & ~0x0E) | 5 << 1);
+    Bytes paged = fixtures::Z80Paged(3, fixtures::Memory48(3, a), true);
+    paged[12] = static_cast<std::uint8_t>((paged[12] & ~0x0E) | 6 << 1);
+    Bytes szx = fixtures::Szx(fixtures::Memory48(4, a), true);
+    const auto spcr = std::search(szx.begin(), szx.end(), std::begin("SPCR"), std::end("SPCR") - 1);
+    ASSERT_NE(spcr, szx.end());
+    spcr[8] = 4;
+    fixtures::ZipEntry member;
+    member.Name = "game.sna";
+    member.Data = sna;
+    struct Case {
+        const char* What;
+        Bytes File;
+        int Border;
+    };
+    const Case cases[] = {
+        {"SNA", sna, 2},
+        {"Z80 version 1", z80, 5},
+        {"Z80 version 3", paged, 6},
+        {"SZX", szx, 4},
+        {"TZX with an attached screen",
+         fixtures::TzxFile({fixtures::TzxAttachedScreen(a, "loading", 3)}), 3},
+        {"TAP", fixtures::TapFile(fixtures::GameTapeBlocks(a, "loading")), -1},
+        {"raw screen", fixtures::BytesOf(a), -1},
+        {"SNA in a ZIP archive", fixtures::ZipArchive({member}).Bytes, 2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.What);
+        ScreenFile file{};
+        file.Bytes = test.File;
+        ASSERT_EQ(FindScreens(file).Kind, RefusalKind::None);
+        for (std::size_t i = 0; i < file.Screens.size(); ++i) {
+            EXPECT_EQ(BorderColourOf(file, i), test.Border);
+        }
+    }
 }
 
 } // namespace
