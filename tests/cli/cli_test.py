@@ -2446,6 +2446,19 @@ class DiskCaseTest(CliTestCase):
     """What every disk case is checked for: info, extract, and the screens
     written in place one command after another."""
 
+    CASES = ()  # the disks of the subclass
+
+    def setUp(self):
+        super().setUp()
+        for case in self.CASES:
+            self.write(case.file, case.original)
+
+    def assertDescribedExtractedAndKept(self):
+        self.assertDisksDescribed(self.CASES)
+        self.assertExtracted(self.CASES)
+        for case in self.CASES:
+            self.assertEqual(self.read(case.file), case.original)
+
     def assertDisksDescribed(self, cases):
         names = [case.file for case in cases]
         run = self.cli("info", *names)
@@ -2487,16 +2500,10 @@ class DiskCaseTest(CliTestCase):
 
 
 class TrdosDiskTest(DiskCaseTest):
-    def setUp(self):
-        super().setUp()
-        for case in TRDOS_CASES:
-            self.write(case.file, case.original)
+    CASES = TRDOS_CASES
 
     def test_info_and_extract(self):
-        self.assertDisksDescribed(TRDOS_CASES)
-        self.assertExtracted(TRDOS_CASES)
-        for case in TRDOS_CASES:
-            self.assertEqual(self.read(case.file), case.original)
+        self.assertDescribedExtractedAndKept()
 
     def test_screens_written_in_place_change_their_sectors_alone(self):
         final = {}
@@ -2567,16 +2574,10 @@ PLUS3_CASES = tuple(
 
 
 class Plus3DiskTest(DiskCaseTest):
-    def setUp(self):
-        super().setUp()
-        for case in PLUS3_CASES:
-            self.write(case.file, case.original)
+    CASES = PLUS3_CASES
 
     def test_info_and_extract(self):
-        self.assertDisksDescribed(PLUS3_CASES)
-        self.assertExtracted(PLUS3_CASES)
-        for case in PLUS3_CASES:
-            self.assertEqual(self.read(case.file), case.original)
+        self.assertDescribedExtractedAndKept()
 
     def test_cpmtools_copy_the_screens_written_in_place_off_the_disk(self):
         def check(case, layout, image, listed, screens):
