@@ -26,6 +26,7 @@
 // Each figure is given for the fastest of several batches (other load on
 // the machine only ever adds time) and for the median batch.
 
+#include "app/file_commands.h"
 #include "app/screen_display.h"
 #include "app/shell.h"
 #include "app/status_display.h"
@@ -366,9 +367,8 @@ int main() {
         const bool right = (++step & 1) != 0;
         const std::int32_t column = right ? 16 : 15;
         PlaceCursor(canvas, {right ? 258 : 250, 190});
-        shell.TitleShown = true;
-        shell.TitleX = column;
-        shell.TitleY = 11;
+        shell.Title = inkswap::ComposeTitle(inkswap::SourceName(shell), inkswap::IsModified(shell),
+                                            true, column, 11);
         const double start = Seconds();
         HandleOneMove(shell, canvas);
         double seconds = Seconds() - start;

@@ -34,7 +34,6 @@ void MoveCell(ShellState& shell, std::int32_t dx, std::int32_t dy) {
     shell.X = std::clamp(x + dx, 0, ScreenColumns - 1);
     shell.Y = std::clamp(y + dy, 0, ScreenRows - 1);
     shell.CellKnown = true;
-    ShowCellInTitle(shell, shell.X, shell.Y);
     ShowPointerCell(shell, shell.X, shell.Y);
 }
 

@@ -30,6 +30,8 @@
 #include "window/window_procedure.h"
 
 #include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace inkswap {
 
@@ -96,7 +98,6 @@ void HandleCanvasEvent(ShellState& shell, std::int32_t gadget) {
     }
     if (rook::EventType() == rook::PointerMove) {
         ReadPointerCell(shell, gadget);
-        ShowCellInTitle(shell, shell.X, shell.Y);
         ShowPointerCell(shell, shell.X, shell.Y);
     }
 }
@@ -144,24 +145,28 @@ void OpenNamedFile(ShellState& shell) {
 
 } // namespace
 
-// The title "x:<column> y:<row>", built on the temporary string stack. A
-// title that would not change is not set again: setting it repaints the
-// caption, which costs as much as a whole redraw.
-void ShowCellInTitle(ShellState& shell, std::int32_t x, std::int32_t y) {
-    if (shell.TitleShown && shell.TitleX == x && shell.TitleY == y) {
+std::string ComposeTitle(const char* name, bool modified, bool cellKnown, std::int32_t x,
+                         std::int32_t y) {
+    std::string title;
+    if (cellKnown) {
+        title = "x:" + std::to_string(x) + " y:" + std::to_string(y) + " - ";
+    }
+    if (name != nullptr && name[0] != '\0') {
+        title += modified ? "*" : "";
+        title += FileNameOf(name);
+        title += " - ";
+    }
+    return title + InitialTitle;
+}
+
+void ShowTitle(ShellState& shell) {
+    std::string title =
+        ComposeTitle(SourceName(shell), IsModified(shell), shell.CellKnown, shell.X, shell.Y);
+    if (title == shell.Title) {
         return;
     }
-    shell.TitleShown = true;
-    shell.TitleX = x;
-    shell.TitleY = y;
-    const rook::TempExpression title;
-    rook::AppendString("x:");
-    rook::Str(x, rook::TempTop());
-    rook::AppendString(" y:");
-    rook::Str(y, rook::TempTop());
-    // Keep the terminator out of reach of the call's own string work.
-    rook::TempReserve(1, rook::TempTop());
-    rook::SetWindowTitle(MainWindow, title.Text());
+    shell.Title = std::move(title);
+    rook::SetWindowTitle(MainWindow, shell.Title.c_str());
 }
 
 void HandleEvent(ShellState& shell) {
@@ -177,6 +182,7 @@ void HandleEvent(ShellState& shell) {
     HandleGadgetEvent(shell);
     UpdateFlashTimer(shell);
     UpdateStatus(shell);
+    ShowTitle(shell);
     UpdateMenuItems(shell);
 }
 
@@ -219,6 +225,7 @@ void EndShell(ShellState& shell) {
         *text = nullptr;
     }
     shell.File = ScreenFile{};
+    shell.Title.clear();
     shell.Picture = PictureFacts{};
     rook::ToolkitEnd();
     ReleaseGadgetFont(); // after the gadgets that showed it
@@ -249,6 +256,7 @@ int RunShell() {
     if (result == StartResult::Started) {
         OpenNamedFile(shell);
         UpdateStatus(shell);
+        ShowTitle(shell);
         do {
             shell.EventCode = rook::WaitWindowEvent();
             HandleEvent(shell);

@@ -46,10 +46,8 @@ struct ShellState {
     std::int32_t EventCode;
     std::int32_t X; // the last pointer cell
     std::int32_t Y;
-    bool CellKnown;  // the pointer has been over a picture: (X, Y) is its cell
-    bool TitleShown; // the title shows cell (TitleX, TitleY)
-    std::int32_t TitleX;
-    std::int32_t TitleY;
+    bool CellKnown;            // the pointer or the arrow keys chose a cell: (X, Y)
+    std::string Title;         // the window's title as last set
     rook::StringVariable Path; // the file last loaded or saved, the target of Save
     ScreenFile File;           // that file's bytes and its screens
     // While the screen belongs to no file: the picture it was opened from.
@@ -88,8 +86,16 @@ void EndShell(ShellState& shell);
 // grid when "Grid" is checked.
 void RedrawScreen(const ShellState& shell, std::int32_t x, std::int32_t y);
 
-// Shows cell (x, y) in the title: "x:<column> y:<row>".
-void ShowCellInTitle(ShellState& shell, std::int32_t x, std::int32_t y);
+// The window's title, in the platform's convention: "Inkswap" alone, or
+// after the name of the screen's file (null: none), marked "*" while it
+// has unsaved corrections; a cell chosen (cellKnown) comes first as
+// "x:<column> y:<row> - ".
+std::string ComposeTitle(const char* name, bool modified, bool cellKnown, std::int32_t x,
+                         std::int32_t y);
+
+// Gives the window the title of the shell's state; only a change is set:
+// setting it repaints the caption, which costs as much as a whole redraw.
+void ShowTitle(ShellState& shell);
 
 // The whole program: start-up, the window, the event loop, shut-down. The
 // exit code: 0, or non-zero when the program could not start.

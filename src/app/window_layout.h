@@ -22,7 +22,8 @@ struct Placement {
 // The window's position on the screen and its client area's size (a menu
 // bar takes its height out of it).
 inline constexpr Placement MainWindowPlacement = {381, 118, 1073, 510};
-inline constexpr char InitialTitle[] = "New window ( 0 )";
+// The title with no file open: the program's name, which every title ends with.
+inline constexpr char InitialTitle[] = "Inkswap";
 
 // A canvas's size is its client area's, the picture's; its sunken border,
 // 2 pixels at 96 DPI, lies outside.

@@ -36,6 +36,7 @@
 #include <bit>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -984,7 +985,7 @@ TEST_F(ShellTest, ArrowKeysMoveTheHighlightAndEnterCorrectsItAsAClick) {
     EXPECT_EQ(shell.Y, 2);
     char title[64] = {};
     ::GetWindowTextA(rook::WindowID(MainWindow), title, sizeof title);
-    EXPECT_STREQ(title, "x:0 y:2");
+    EXPECT_STREQ(title, "x:0 y:2 - start.scr - Inkswap");
     EXPECT_EQ(StatusShown().substr(0, 17), "start.scr | x:0 y");
     const Bytes before = Screen();
     ChooseMenuItem(CorrectCellItem);
@@ -1170,6 +1171,55 @@ TEST_F(ShellTest, APictureOpenedIsANewScreenThatBelongsToNoFile) {
                              "approximated, 0 pixels recoloured");
     ChooseMenuItem(QuitItem);
     EXPECT_EQ(questionsAsked, 0) << "saved";
+}
+
+std::string TitleShown() {
+    char title[256] = {};
+    ::GetWindowTextA(rook::WindowID(MainWindow), title, sizeof title);
+    return title;
+}
+
+// The title after each step, as the window shows it: the file's name, "*"
+// while the screen differs from the file, the cell once one is chosen.
+TEST_F(ShellTest, TheTitleSaysWhatIsOpenAndWhetherItIsSaved) {
+    directory_.Write("noise.scr", ScreenBytes(fixtures::Noise(5)));
+    directory_.Write("title.bmp", BmpOf(PictureOf(fixtures::Noise(61))));
+    rook::StringVariable noFile = nullptr;
+    rook::StringVariable fileKept = nullptr;
+    struct Step {
+        const char* What;
+        std::function<void()> Do;
+        const char* Title;
+    };
+    const Step steps[] = {
+        {"no file",
+         [&] {
+             fileKept = shell.Path;
+             shell.Path = noFile;
+             ChooseMenuItem(99); // no item: only the updates after every event
+         },
+         "Inkswap"},
+        {"a file",
+         [&] {
+             shell.Path = fileKept;
+             DropFiles({directory_.PathOf("noise.scr")});
+         },
+         "noise.scr - Inkswap"},
+        {"unsaved", [] { ChooseMenuItem(CorrectAllItem); }, "*noise.scr - Inkswap"},
+        {"undone to the saved bytes", [] { ChooseMenuItem(UndoItem); }, "noise.scr - Inkswap"},
+        {"redone", [] { ChooseMenuItem(RedoItem); }, "*noise.scr - Inkswap"},
+        {"saved", [] { ChooseMenuItem(SaveItem); }, "noise.scr - Inkswap"},
+        {"undone after the save", [] { ChooseMenuItem(UndoItem); }, "*noise.scr - Inkswap"},
+        {"a cell chosen", [] { ChooseMenuItem(CellRightItem); }, "x:1 y:0 - *noise.scr - Inkswap"},
+        {"another cell", [] { ChooseMenuItem(CellDownItem); }, "x:1 y:1 - *noise.scr - Inkswap"},
+        {"a picture opened", [&] { DropFiles({directory_.PathOf("title.bmp")}); },
+         "x:1 y:1 - *title.bmp - Inkswap"},
+    };
+    for (const Step& step : steps) {
+        step.Do();
+        EXPECT_EQ(TitleShown(), step.Title) << step.What;
+        EXPECT_EQ(shell.Title, TitleShown()) << step.What;
+    }
 }
 
 TEST_F(ShellTest, AnOpenedPictureIsNeverThrownAwayWithoutAsking) {

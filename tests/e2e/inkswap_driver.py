@@ -212,7 +212,8 @@ class Inkswap:
         deadline = time.monotonic() + timeout
         while True:
             try:
-                found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "^New window")
+                # Every title of the window ends with the program's name.
+                found = run("xdotool", "search", "--sync", "--onlyvisible", "--name", "Inkswap$")
                 return found.split()[0]
             except subprocess.CalledProcessError:
                 if time.monotonic() > deadline or self.process.poll() is not None:
@@ -617,8 +618,8 @@ class UserTestCase(unittest.TestCase):
         x, y = column * 8 * zoom + 3, row * 8 * zoom + 3
         self.inkswap.move_to(canvas, x, y)
         self.inkswap.move_to(canvas, x + 1, y)
-        title = f"x:{column} y:{row}"
-        self.assertEqual(wait_for(lambda: self.inkswap.title() == title), True, self.inkswap.title())
+        cell = f"x:{column} y:{row} - "  # the title's start; the file's name follows
+        self.assertEqual(wait_for(lambda: self.inkswap.title().startswith(cell)), True, self.inkswap.title())
         return row * 32 + column
 
     def load(self, path, canvas=1):

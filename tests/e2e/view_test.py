@@ -127,7 +127,8 @@ class ViewTest(UserTestCase):
         self.inkswap.move_to_client(520, 200)  # the pointer rests off the pictures
         self.inkswap.key("Right")
         self.inkswap.key("Down")
-        self.assertTrue(wait_for(lambda: self.inkswap.title() == "x:4 y:3"), self.inkswap.title())
+        self.assertTrue(wait_for(lambda: self.inkswap.title() == "x:4 y:3 - picture.scr - Inkswap"),
+                        self.inkswap.title())
         self.assertShows(screen, 3 * 32 + 4)
         self.inkswap.key("Return")
         correct_cell(screen, 4, 3)

@@ -97,7 +97,7 @@ TEST_F(TextGadgetTest, SetGadgetTextOnANumberWithoutAGadgetDoesNothing) {
         SetGadgetText(number, "nothing");
     }
     EXPECT_EQ(WindowText(text_), "No file");
-    EXPECT_EQ(WindowText(window_), "New window ( 0 )");
+    EXPECT_EQ(WindowText(window_), "Inkswap");
 }
 
 TEST_F(TextGadgetTest, HasNoStateAttributesOrEvents) {

@@ -50,7 +50,7 @@ TEST_F(WindowTest, MainWindowHasItsClientSizePositionClassAndNumber) {
     EXPECT_EQ(outer.top, asked.Y);
     EXPECT_EQ(ClassNameOf(window), "WindowClass_0");
     EXPECT_EQ(reinterpret_cast<std::intptr_t>(::GetPropA(window, WindowIdProperty)), 1);
-    EXPECT_EQ(TitleOf(window), "New window ( 0 )");
+    EXPECT_EQ(TitleOf(window), "Inkswap");
     const LONG_PTR style = ::GetWindowLongPtrA(window, GWL_STYLE);
     EXPECT_EQ(style & (WS_CAPTION | WS_SYSMENU | WS_THICKFRAME),
               WS_CAPTION | WS_SYSMENU | WS_THICKFRAME);
