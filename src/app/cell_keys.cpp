@@ -38,7 +38,8 @@ void MoveCell(ShellState& shell, std::int32_t dx, std::int32_t dy) {
 }
 
 void CorrectHighlightedCell(ShellState& shell) {
-    if (!shell.CellKnown || !IsOnScreen(shell.X, shell.Y)) {
+    // Out of Correct Mode the cell is only looked at.
+    if (!shell.CellKnown || !IsOnScreen(shell.X, shell.Y) || !IsCorrectMode()) {
         return;
     }
     CorrectClickedCell(shell, shell.X, shell.Y);

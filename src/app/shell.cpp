@@ -68,6 +68,7 @@ bool BuildWindow(ShellState& shell) {
     MakeCanvas(BitmapCanvas, layout.BitmapCanvas);
     MakeCanvas(ColourCanvas, layout.ColourCanvas);
     MakeCheckBox(CorrectModeBox, layout.CorrectModeBox, "Correct Mode");
+    SetCheckBox(CorrectModeBox, true);
     MakeCheckBox(GridBox, layout.GridBox, "Grid");
     const Placement& status = layout.StatusLine;
     rook::TextGadget(StatusLine, status.X, status.Y, status.Width, status.Height, NoFileText);
@@ -93,7 +94,9 @@ void ReadPointerCell(ShellState& shell, std::int32_t gadget) {
 void HandleCanvasEvent(ShellState& shell, std::int32_t gadget) {
     if (rook::EventType() == rook::LeftPress) {
         ReadPointerCell(shell, gadget);
-        CorrectClickedCell(shell, shell.X, shell.Y);
+        if (IsCorrectMode()) {
+            CorrectClickedCell(shell, shell.X, shell.Y);
+        }
         RedrawScreen(shell, shell.X, shell.Y);
     }
     if (rook::EventType() == rook::PointerMove) {
@@ -167,6 +170,16 @@ void ShowTitle(ShellState& shell) {
     }
     shell.Title = std::move(title);
     rook::SetWindowTitle(MainWindow, shell.Title.c_str());
+}
+
+bool IsCorrectMode() {
+    return rook::GetGadgetState(CorrectModeBox) != 0;
+}
+
+void SetCheckBox(std::int32_t box, bool ticked) {
+    if (const rook::GadgetRecord* gadget = rook::FindGadget(box); gadget != nullptr) {
+        ::SendMessageA(gadget->Handle, BM_SETCHECK, ticked ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
 }
 
 void HandleEvent(ShellState& shell) {

@@ -81,6 +81,13 @@ void HandleEvent(ShellState& shell);
 // Frees the screen buffer and shuts the toolkit down.
 void EndShell(ShellState& shell);
 
+// Whether "Correct Mode" is ticked: a click or Enter corrects the cell;
+// unticked they only choose it.
+bool IsCorrectMode();
+
+// Ticks or unticks a check box of the window.
+void SetCheckBox(std::int32_t box, bool ticked);
+
 // Repaints both canvases from the screen buffer, highlighting cell (x, y)
 // (or none for -1, -1), at the shell's zoom and in its flash phase, with the
 // grid when "Grid" is checked.

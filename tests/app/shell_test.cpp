@@ -191,6 +191,12 @@ std::string StatusShown() {
     return text;
 }
 
+std::string TitleShown() {
+    char title[256] = {};
+    ::GetWindowTextA(rook::WindowID(MainWindow), title, sizeof title);
+    return title;
+}
+
 std::wstring Wide(const std::string& text) {
     return std::wstring(text.begin(), text.end()); // the test's names are ASCII
 }
@@ -1002,6 +1008,43 @@ TEST_F(ShellTest, ArrowKeysMoveTheHighlightAndEnterCorrectsItAsAClick) {
 
 // Copy Picture puts the colour picture on the clipboard as a DIB at the
 // zoom, without highlight or grid; another process would read it alike.
+// Unticked, Correct Mode leaves a click and Enter only choosing the cell;
+// the Operations menu still corrects; ticked again, they correct.
+TEST_F(ShellTest, CorrectModeOffOnlyChoosesTheCell) {
+    directory_.Write("noise.scr", ScreenBytes(fixtures::Noise(5)));
+    DropFiles({directory_.PathOf("noise.scr")});
+    EXPECT_TRUE(IsCorrectMode()) << "ticked at the start";
+    HWND box = rook::FindGadget(CorrectModeBox)->Handle;
+    HWND canvas = rook::FindGadget(ColourCanvas)->Handle;
+    const auto click = [canvas](std::int32_t x, std::int32_t y) {
+        ASSERT_EQ(CellAtPixel(x * 16 + 5, y * 16 + 5, {x, y}).x, x);
+        ::PostMessageA(canvas, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x * 16 + 5, y * 16 + 5));
+        ::PostMessageA(canvas, WM_LBUTTONUP, 0, MAKELPARAM(x * 16 + 5, y * 16 + 5));
+        HandleUntil(rook::EventGadgetAction);
+    };
+    for (const bool ticked : {false, true}) {
+        SCOPED_TRACE(ticked ? "ticked" : "unticked");
+        ::PostMessageA(box, BM_CLICK, 0, 0);
+        HandleUntil(rook::EventGadgetAction);
+        ASSERT_EQ(IsCorrectMode(), ticked);
+        const Bytes before = Screen();
+        click(3, 2);
+        EXPECT_EQ(shell.X, 3) << "the click chose the cell";
+        EXPECT_EQ(TitleShown(),
+                  ticked ? "x:3 y:2 - *noise.scr - Inkswap" : "x:3 y:2 - noise.scr - Inkswap");
+        ChooseMenuItem(CellRightItem);
+        ChooseMenuItem(CorrectCellItem);
+        Bytes expected = before;
+        if (ticked) {
+            CorrectCell(expected.data(), 3, 2);
+            CorrectCell(expected.data(), 4, 2);
+        }
+        EXPECT_EQ(Screen(), expected);
+        ChooseMenuItem(CorrectAllItem);
+        EXPECT_EQ(Screen(), CorrectedAll(expected)) << "the menu corrects all the same";
+    }
+}
+
 TEST_F(ShellTest, CopyPutsTheColourPictureOnTheClipboard) {
     Click(4, 4);
     ::SendMessageA(rook::FindGadget(GridBox)->Handle, BM_SETCHECK, BST_CHECKED, 0);
@@ -1171,12 +1214,6 @@ TEST_F(ShellTest, APictureOpenedIsANewScreenThatBelongsToNoFile) {
                              "approximated, 0 pixels recoloured");
     ChooseMenuItem(QuitItem);
     EXPECT_EQ(questionsAsked, 0) << "saved";
-}
-
-std::string TitleShown() {
-    char title[256] = {};
-    ::GetWindowTextA(rook::WindowID(MainWindow), title, sizeof title);
-    return title;
 }
 
 // The title after each step, as the window shows it: the file's name, "*"

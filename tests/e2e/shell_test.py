@@ -86,15 +86,28 @@ class ShellTest(unittest.TestCase):
         self.assertShows(0, -1, grid=True)
         self.assertShows(1, -1, grid=True)
 
-    def test_correct_mode_changes_nothing(self):
+    def test_a_click_out_of_correct_mode_only_chooses_the_cell(self):
         self.inkswap.move_to(1, 300, 300)
         self.inkswap.move_to(1, 301, 300)
         self.assertShows(1, 18 * 32 + 18)
-        self.inkswap.click_box(CORRECT_MODE_BOX)
+        self.inkswap.click_box(CORRECT_MODE_BOX)  # unticked: it starts ticked
         time.sleep(0.5)
         self.assertEqual(self.inkswap.title(), "x:18 y:18 - Inkswap")
         self.assertShows(0, 18 * 32 + 18)
-        self.assertShows(1, 18 * 32 + 18)
+        self.inkswap.move_to(1, 5 * 16 + 3, 3 * 16 + 9)
+        self.inkswap.move_to(1, 5 * 16 + 4, 3 * 16 + 9)
+        self.assertTitle("x:5 y:3 - Inkswap")
+        self.inkswap.click()
+        time.sleep(0.5)
+        self.assertShows(0, 3 * 32 + 5)
+        self.assertShows(1, 3 * 32 + 5)
+        self.inkswap.click_box(CORRECT_MODE_BOX)  # ticked again: a click corrects
+        self.inkswap.move_to(1, 5 * 16 + 3, 3 * 16 + 9)
+        self.inkswap.move_to(1, 5 * 16 + 4, 3 * 16 + 9)
+        time.sleep(0.6)  # two clicks in a moment would make a double click
+        self.inkswap.click()
+        correct_cell(self.screen, 5, 3)
+        self.assertShows(1, 3 * 32 + 5)
 
     def test_a_double_click_leaves_the_cell_as_it_was(self):
         self.inkswap.move_to(0, 200, 100)
