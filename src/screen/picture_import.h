@@ -19,6 +19,7 @@
 // two. Which colour of a cell is ink is the encoding's choice.
 
 #include "drawing/drawing_context.h"
+#include "screen/display_palette.h"
 
 #include <array>
 #include <cstdint>
@@ -81,13 +82,8 @@ struct PictureImport {
 
 // The palettes a picture may come in, by name: "Inkswap" (normal 0x7F),
 // and the emulators' with normal 0xC0, 0xCD and 0xD7; bright is 0xFF in all.
-struct TonePalette {
-    const char* Name;
-    std::int32_t Normal;
-    std::int32_t Bright;
-};
-inline constexpr TonePalette PicturePalettes[] = {
-    {"Inkswap", 0x7F, 0xFF}, {"0xC0", 0xC0, 0xFF}, {"0xCD", 0xCD, 0xFF}, {"0xD7", 0xD7, 0xFF}};
+// They are the palettes of levels a screen is shown in.
+inline constexpr auto& PicturePalettes = TonePalettes;
 
 // The colour of a tone in Inkswap's palette.
 rook::Colour ToneColour(SpectrumTone tone);

@@ -53,14 +53,15 @@ bool HasFlashingCells(const void* screen) {
                        [](std::uint8_t attribute) { return (attribute & AttributeFlash) != 0; });
 }
 
-void ColourPicture(const void* screen, rook::Colour* pixels, FlashPhase phase) {
+void ColourPicture(const void* screen, rook::Colour* pixels, FlashPhase phase,
+                   DisplayPalette palette) {
     const auto* bytes = static_cast<const std::uint8_t*>(screen);
     for (std::int32_t y = 0; y < ScreenHeight; ++y) {
         const std::int32_t row = y / 8;
         const std::int32_t line = y % 8;
         for (std::int32_t x = 0; x < ScreenColumns; ++x) {
-            const CellColours colours =
-                AttributeColours(FlashedAttribute(bytes[CellAttributeOffset(x, row)], phase));
+            const CellColours colours = AttributeColours(
+                FlashedAttribute(bytes[CellAttributeOffset(x, row)], phase), palette);
             const std::int32_t byte = bytes[CellBitmapOffset(x, row) + line * PixelLineStride];
             rook::Colour* out = pixels + y * ScreenWidth + x * 8;
             for (std::int32_t bit = 0; bit < 8; ++bit) {

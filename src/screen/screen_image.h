@@ -7,6 +7,7 @@
 // bright, bits 5..3 paper, bits 2..0 ink).
 
 #include "drawing/drawing_context.h"
+#include "screen/display_palette.h"
 
 #include <cstdint>
 
@@ -52,18 +53,19 @@ struct CellColours {
     rook::Colour Paper;
 };
 
-// The RGB colour of colour number n (0..7): bit 1 red, bit 2 green, bit 0
-// blue, each at 127, or 255 when bright.
+// The RGB colour of colour number n (0..7) in Inkswap's palette: bit 1
+// red, bit 2 green, bit 0 blue, each at 127, or 255 when bright.
 constexpr rook::Colour SpectrumColour(std::int32_t number, bool bright) {
-    const std::int32_t intensity = bright ? 255 : 127;
-    return rook::RGB(((number >> 1) & 1) * intensity, ((number >> 2) & 1) * intensity,
-                     (number & 1) * intensity);
+    return PaletteColour(DisplayPalette::Inkswap, number, bright);
 }
 
-// Ink and paper of an attribute byte (only its low 8 bits count).
-constexpr CellColours AttributeColours(std::int32_t attribute) {
+// Ink and paper of an attribute byte (only its low 8 bits count) in the
+// palette.
+constexpr CellColours AttributeColours(std::int32_t attribute,
+                                       DisplayPalette palette = DisplayPalette::Inkswap) {
     const bool bright = (attribute & AttributeBright) != 0;
-    return {SpectrumColour(InkOf(attribute), bright), SpectrumColour(PaperOf(attribute), bright)};
+    return {PaletteColour(palette, InkOf(attribute), bright),
+            PaletteColour(palette, PaperOf(attribute), bright)};
 }
 
 // Corrects cell (x, y): its eight pixel bytes are inverted and its ink and
@@ -100,8 +102,9 @@ bool HasFlashingCells(const void* screen);
 
 // The colour picture at one pixel per Spectrum pixel: 256 x 192 colours,
 // row by row from the top, each pixel the ink or the paper of its cell as
-// the colour view shows them in the flash phase.
-void ColourPicture(const void* screen, rook::Colour* pixels, FlashPhase phase = FlashPhase::Plain);
+// the colour view shows them in the flash phase and the palette.
+void ColourPicture(const void* screen, rook::Colour* pixels, FlashPhase phase = FlashPhase::Plain,
+                   DisplayPalette palette = DisplayPalette::Inkswap);
 
 // A file is taken as a screen image by its size alone: exactly 6,912 bytes,
 // the whole 64-bit size compared.
