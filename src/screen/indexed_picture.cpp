@@ -8,13 +8,14 @@ namespace inkswap {
 
 namespace {
 
-constexpr rook::Colour GridColour = rook::RGB(0, 0, 255);
-
 // The palette as it is built: each colour gets an index the first time a
 // pixel shows it, so that it holds only the colours used.
 class PaletteBuilder {
 public:
-    explicit PaletteBuilder(std::vector<rook::Colour>& palette) : palette_(palette) {
+    // Spectrum colours are taken from cells, the palette the view's cells
+    // are shown in.
+    PaletteBuilder(std::vector<rook::Colour>& palette, DisplayPalette cells)
+        : palette_(palette), cells_(cells) {
         indices_.fill(Unset);
     }
 
@@ -22,7 +23,7 @@ public:
     std::uint8_t Spectrum(std::int32_t number, bool bright) {
         std::int16_t& index = indices_[static_cast<std::size_t>(number + (bright ? 8 : 0))];
         if (index == Unset) {
-            index = Of(SpectrumColour(number, bright));
+            index = Of(PaletteColour(cells_, number, bright));
         }
         return static_cast<std::uint8_t>(index);
     }
@@ -39,6 +40,7 @@ public:
 private:
     static constexpr std::int16_t Unset = -1;
     std::vector<rook::Colour>& palette_;
+    DisplayPalette cells_;
     std::array<std::int16_t, 16> indices_;
 };
 
@@ -65,18 +67,26 @@ void ComposeRow(const std::uint8_t* screen, const PictureLook& look, FlashPhase 
     }
 }
 
-// One frame: each pixel row composed once, the grid's column lines on it,
-// and copied to the scale's other rows; a cell's top row is the grid's row
-// line.
+// One frame: the border's colour everywhere when there is one, then each
+// pixel row of the picture composed once in its place, the grid's column
+// lines on it, and copied to the scale's other rows; a cell's top row is
+// the grid's row line.
 std::vector<std::uint8_t> Frame(const std::uint8_t* screen, const PictureLook& look,
                                 FlashPhase phase, PaletteBuilder& palette) {
     const auto scale = static_cast<std::size_t>(look.Scale);
+    const auto stride = static_cast<std::size_t>(FramedWidth(look.Scale, look.Border));
+    const auto height = static_cast<std::size_t>(FramedHeight(look.Scale, look.Border));
     const std::size_t width = ScreenWidth * scale;
     const std::size_t cell = 8 * scale;
-    std::vector<std::uint8_t> frame(width * ScreenHeight * scale);
-    const std::uint8_t grid = look.Grid ? palette.Of(GridColour) : 0;
+    const std::uint8_t border =
+        HasBorder(look.Border) ? palette.Of(PaletteColour(look.Palette, look.Border, false)) : 0;
+    std::vector<std::uint8_t> frame(stride * height, border);
+    const std::uint8_t grid = look.Grid ? palette.Of(GridColour(look.Palette)) : 0;
+    std::uint8_t* picture = frame.data() +
+                            static_cast<std::size_t>(PictureTop(look.Scale, look.Border)) * stride +
+                            static_cast<std::size_t>(PictureLeft(look.Scale, look.Border));
     for (std::int32_t y = 0; y < ScreenHeight; ++y) {
-        std::uint8_t* row = frame.data() + static_cast<std::size_t>(y) * scale * width;
+        std::uint8_t* row = picture + static_cast<std::size_t>(y) * scale * stride;
         ComposeRow(screen, look, phase, y, palette, row);
         if (look.Grid) {
             for (std::size_t x = 0; x < width; x += cell) {
@@ -84,7 +94,7 @@ std::vector<std::uint8_t> Frame(const std::uint8_t* screen, const PictureLook& l
             }
         }
         for (std::size_t copy = 1; copy < scale; ++copy) {
-            std::memcpy(row + copy * width, row, width);
+            std::memcpy(row + copy * stride, row, width);
         }
         if (look.Grid && y % 8 == 0) {
             std::memset(row, grid, width);
@@ -98,13 +108,15 @@ std::vector<std::uint8_t> Frame(const std::uint8_t* screen, const PictureLook& l
 IndexedPicture MakeIndexedPicture(const void* screen, const PictureLook& look, bool flashFrames) {
     PictureLook clamped = look;
     clamped.Scale = std::clamp(look.Scale, SmallestScale, LargestScale);
-    IndexedPicture picture{ScreenWidth * clamped.Scale, ScreenHeight * clamped.Scale, {}, {}};
+    IndexedPicture picture{
+        FramedWidth(clamped.Scale, look.Border), FramedHeight(clamped.Scale, look.Border), {}, {}};
     const auto* bytes = static_cast<const std::uint8_t*>(screen);
     std::vector<FlashPhase> phases{FlashPhase::Plain};
     if (flashFrames && look.View == ColourView && HasFlashingCells(screen)) {
         phases.push_back(FlashPhase::Swapped);
     }
-    PaletteBuilder palette(picture.Palette);
+    PaletteBuilder palette(picture.Palette,
+                           look.View == ColourView ? look.Palette : DisplayPalette::Inkswap);
     for (const FlashPhase phase : phases) {
         picture.Frames.push_back(Frame(bytes, clamped, phase, palette));
     }

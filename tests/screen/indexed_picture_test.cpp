@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace {
 
@@ -26,8 +27,9 @@ using namespace inkswap;
         for (std::int32_t x = 0; x < picture.Width; ++x) {
             const std::uint8_t index =
                 picture.Frames[frame][static_cast<std::size_t>(y * picture.Width + x)];
-            const rook::Colour expected = screentest::ExpectedPixel(
-                screen, look.View, NoHighlight, look.Grid, x, y, look.Scale, swapped);
+            const rook::Colour expected =
+                screentest::ExpectedPixel(screen, look.View, NoHighlight, look.Grid, x, y,
+                                          look.Scale, swapped, {look.Palette, look.Border});
             if (index >= picture.Palette.size() || picture.Palette[index] != expected) {
                 return ::testing::AssertionFailure()
                        << "pixel " << x << "," << y << " of frame " << frame << " differs";
@@ -62,31 +64,79 @@ TEST(IndexedPicture, EveryPixelIsTheModelsAtEveryScale) {
     }
 }
 
-// What the window shows at a zoom is what the image holds at that scale.
+// Inside a border of each colour, in each palette, at scales up to 8:
+// every pixel the model's, the picture 320 x 240 at the scale, 15 colours
+// at most.
+TEST(IndexedPicture, EveryPaletteAndBorderIsTheModels) {
+    const fixtures::Screen screen = fixtures::Noise(65);
+    struct Case {
+        std::int32_t Scale;
+        DisplayPalette Palette;
+        std::int32_t Border;
+    };
+    const Case cases[] = {
+        {1, DisplayPalette::Inkswap, 0},
+        {1, DisplayPalette::C0, 1},
+        {2, DisplayPalette::CD, 2},
+        {3, DisplayPalette::D7, 3},
+        {1, DisplayPalette::Grey, 4},
+        {8, DisplayPalette::Grey, 5},
+        {2, DisplayPalette::C0, 6},
+        {1, DisplayPalette::D7, 7},
+        {2, DisplayPalette::Grey, Borderless},
+    };
+    for (const Case& c : cases) {
+        for (const ScreenView view : {BitmapView, ColourView}) {
+            SCOPED_TRACE(testing::Message()
+                         << "scale " << c.Scale << ", palette " << static_cast<int>(c.Palette)
+                         << ", border " << c.Border << ", view " << view);
+            const PictureLook look{view, c.Scale, true, c.Palette, c.Border};
+            const IndexedPicture picture = MakeIndexedPicture(screen.data(), look, true);
+            const std::int32_t frame = c.Border == Borderless ? 0 : 1;
+            EXPECT_EQ(picture.Width, (256 + 64 * frame) * c.Scale);
+            EXPECT_EQ(picture.Height, (192 + 48 * frame) * c.Scale);
+            ASSERT_EQ(picture.Frames.size(), view == ColourView ? 2u : 1u);
+            for (std::size_t k = 0; k < picture.Frames.size(); ++k) {
+                EXPECT_TRUE(FrameIsTheModels(picture, k, screen.data(), look, k == 1));
+            }
+            EXPECT_LE(picture.Palette.size(), 15u);
+        }
+    }
+}
+
+// What the window shows at a zoom is what the image holds at that scale,
+// without a border in Inkswap's palette and with one in another.
 TEST(IndexedPicture, TheRenderersPixelsAtItsZooms) {
     const fixtures::Screen screen = fixtures::Noise(62);
     for (std::int32_t zoom = SmallestZoom; zoom <= LargestZoom; ++zoom) {
-        for (const ScreenView view : {BitmapView, ColourView}) {
-            for (const bool grid : {false, true}) {
-                SCOPED_TRACE(testing::Message()
-                             << "zoom " << zoom << ", view " << view << ", grid " << grid);
-                testsupport::MemoryOutput output(256 * zoom, 192 * zoom);
-                {
-                    testsupport::ScopedDrawing drawing(output);
-                    RenderScreenView(screen.data(), view, NoHighlight, NoHighlight,
-                                     ViewLook{zoom, grid, FlashPhase::Plain});
-                }
-                const IndexedPicture picture =
-                    MakeIndexedPicture(screen.data(), {view, zoom, grid}, false);
-                std::int32_t differing = 0;
-                for (std::int32_t y = 0; y < output.Height(); ++y) {
-                    for (std::int32_t x = 0; x < output.Width(); ++x) {
-                        const std::uint8_t index =
-                            picture.Frames[0][static_cast<std::size_t>(y * picture.Width + x)];
-                        differing += picture.Palette[index] != output.PixelAt(x, y) ? 1 : 0;
+        const auto palette = static_cast<DisplayPalette>(zoom);
+        for (const auto& [shown, border] :
+             {std::pair{DisplayPalette::Inkswap, Borderless}, {palette, zoom + 1}}) {
+            for (const ScreenView view : {BitmapView, ColourView}) {
+                for (const bool grid : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", view " << view
+                                                    << ", grid " << grid << ", border " << border);
+                    testsupport::MemoryOutput output(FramedWidth(zoom, border),
+                                                     FramedHeight(zoom, border));
+                    {
+                        testsupport::ScopedDrawing drawing(output);
+                        RenderScreenView(screen.data(), view, NoHighlight, NoHighlight,
+                                         ViewLook{zoom, grid, FlashPhase::Plain, shown, border});
                     }
+                    const IndexedPicture picture =
+                        MakeIndexedPicture(screen.data(), {view, zoom, grid, shown, border}, false);
+                    ASSERT_EQ(picture.Width, output.Width());
+                    ASSERT_EQ(picture.Height, output.Height());
+                    std::int32_t differing = 0;
+                    for (std::int32_t y = 0; y < output.Height(); ++y) {
+                        for (std::int32_t x = 0; x < output.Width(); ++x) {
+                            const std::uint8_t index =
+                                picture.Frames[0][static_cast<std::size_t>(y * picture.Width + x)];
+                            differing += picture.Palette[index] != output.PixelAt(x, y) ? 1 : 0;
+                        }
+                    }
+                    EXPECT_EQ(differing, 0);
                 }
-                EXPECT_EQ(differing, 0);
             }
         }
     }

@@ -177,6 +177,73 @@ TEST(RenderScreenView, EveryZoomAndFlashPhaseAgainstTheModel) {
     }
 }
 
+// Each palette with and without a border, the border in several colours,
+// at every zoom: every pixel of an output exactly the view's size (320 x 240
+// zoom with the border) against the model, in both views, with the grid,
+// the highlight on a flashing cell in the swapped phase.
+TEST(RenderScreenView, EveryPaletteAndBorderAgainstTheModel) {
+    const fixtures::Screen noise = fixtures::Noise(4322);
+    std::int32_t flashing = 0;
+    while ((noise[6144 + flashing] & 0x80) == 0) {
+        ++flashing;
+    }
+    struct Case {
+        std::int32_t Zoom;
+        DisplayPalette Palette;
+        std::int32_t Border;
+        std::int32_t Width, Height;
+    };
+    const Case cases[] = {
+        {1, DisplayPalette::Inkswap, 0, 320, 240},
+        {2, DisplayPalette::C0, 2, 640, 480},
+        {3, DisplayPalette::CD, 7, 960, 720},
+        {4, DisplayPalette::D7, 5, 1280, 960},
+        {1, DisplayPalette::Grey, 1, 320, 240},
+        {2, DisplayPalette::Grey, Borderless, 512, 384},
+        {1, DisplayPalette::C0, Borderless, 256, 192},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(FramedWidth(c.Zoom, c.Border), c.Width);
+        ASSERT_EQ(FramedHeight(c.Zoom, c.Border), c.Height);
+        for (ScreenView view : {BitmapView, ColourView}) {
+            SCOPED_TRACE(testing::Message()
+                         << "zoom " << c.Zoom << " palette " << static_cast<int>(c.Palette)
+                         << " border " << c.Border << " view " << view);
+            MemoryOutput output(c.Width, c.Height);
+            {
+                ScopedDrawing drawing(output);
+                RenderScreenView(noise.data(), view, flashing % 32, flashing / 32,
+                                 ViewLook{c.Zoom, true, FlashPhase::Swapped, c.Palette, c.Border});
+            }
+            EXPECT_TRUE(ShowsScreen(output, noise.data(), view, flashing, true, c.Zoom, true,
+                                    {c.Palette, c.Border}));
+            EXPECT_TRUE(output.GuardsIntact());
+        }
+    }
+}
+
+// Nothing lies beyond the border, and the grid's lines end inside it.
+TEST(RenderScreenView, TheBorderEndsAt320By240) {
+    const fixtures::Screen screen = fixtures::Noise(6);
+    for (std::int32_t zoom = 1; zoom <= 4; ++zoom) {
+        MemoryOutput output(320 * zoom + 3, 240 * zoom + 3);
+        {
+            ScopedDrawing drawing(output);
+            RenderScreenView(screen.data(), ColourView, NoHighlight, NoHighlight,
+                             ViewLook{zoom, true, FlashPhase::Plain, DisplayPalette::D7, 3});
+        }
+        for (std::int32_t x = 0; x < output.Width(); ++x) {
+            EXPECT_EQ(output.Untouched(x, 240 * zoom), true) << "zoom " << zoom << " x " << x;
+        }
+        for (std::int32_t y = 0; y < output.Height(); ++y) {
+            EXPECT_EQ(output.Untouched(320 * zoom, y), true) << "zoom " << zoom << " y " << y;
+        }
+        const rook::Colour magenta = rook::RGB(0xD7, 0, 0xD7);
+        EXPECT_EQ(output.PixelAt(32 * zoom + 256 * zoom, 24 * zoom), magenta) << zoom;
+        EXPECT_EQ(output.PixelAt(32 * zoom, 24 * zoom + 192 * zoom), magenta) << zoom;
+    }
+}
+
 TEST(RenderScreenView, AFlashingCellSwapsInkAndPaperInTheColourViewOnly) {
     // Cell (1, 0): flash, paper 1 (blue), ink 6 (yellow), the top line's
     // leftmost pixel set; at 1x.
@@ -388,6 +455,52 @@ TEST(RenderScreenCell, AFlashingCellRedrawnInTheOtherPhaseAtEveryZoom) {
         }
         EXPECT_TRUE(ShowsScreen(output, screen.data(), ColourView, 3 * 32 + 3, true, zoom, true))
             << "zoom " << zoom;
+    }
+}
+
+// Inside a border, a cell redrawn lies at its place in the picture: the
+// highlight moves as without one, in the look's palette, and the areas
+// noted are the cells' own.
+TEST(RenderScreenCell, ACellInsideTheBorderInEveryPalette) {
+    const fixtures::Screen screen = fixtures::Noise(78);
+    struct Case {
+        std::int32_t Zoom;
+        DisplayPalette Palette;
+        ScreenView View;
+        rook::DrawnArea From, To;
+    };
+    // Cells (0, 0) and (31, 23).
+    const Case cases[] = {
+        {1, DisplayPalette::Grey, ColourView, {32, 24, 8, 8}, {280, 208, 8, 8}},
+        {2, DisplayPalette::C0, BitmapView, {64, 48, 16, 16}, {560, 416, 16, 16}},
+        {3, DisplayPalette::CD, ColourView, {96, 72, 24, 24}, {840, 624, 24, 24}},
+        {4, DisplayPalette::Inkswap, ColourView, {128, 96, 32, 32}, {1120, 832, 32, 32}},
+    };
+    for (const Case& c : cases) {
+        const ViewLook look{c.Zoom, true, FlashPhase::Plain, c.Palette, 4};
+        MemoryOutput output(320 * c.Zoom, 240 * c.Zoom);
+        {
+            ScopedDrawing drawing(output);
+            RenderScreenView(screen.data(), c.View, 0, 0, look);
+        }
+        std::vector<rook::DrawnArea> noted;
+        {
+            ScopedDrawing drawing(output);
+            RenderScreenCell(screen.data(), c.View, 0, 0, 31, 23, look);
+            RenderScreenCell(screen.data(), c.View, 31, 23, 31, 23, look);
+            const rook::DrawingContext* context = drawing.Context();
+            noted.assign(context->DrawnAreas, context->DrawnAreas + context->DrawnAreaCount);
+        }
+        EXPECT_TRUE(
+            ShowsScreen(output, screen.data(), c.View, 767, true, c.Zoom, false, {c.Palette, 4}))
+            << "zoom " << c.Zoom;
+        ASSERT_EQ(noted.size(), 2u);
+        for (const auto& [area, expected] : {std::pair{noted[0], c.From}, {noted[1], c.To}}) {
+            EXPECT_EQ(area.X, expected.X);
+            EXPECT_EQ(area.Y, expected.Y);
+            EXPECT_EQ(area.Width, expected.Width);
+            EXPECT_EQ(area.Height, expected.Height);
+        }
     }
 }
 
