@@ -42,8 +42,26 @@ std::int32_t CanvasBorder(std::int32_t dpi) {
     return rook::win32::SystemMetricForDpi(SM_CXEDGE, static_cast<UINT>(dpi));
 }
 
+// The height the menu bar takes from the window's client area, measured:
+// the outer height less the frame's and the client area's (a narrow
+// window's bar may wrap onto a second row).
+std::int32_t MenuBarTaken(std::int32_t dpi) {
+    HWND window = rook::WindowID(MainWindow);
+    RECT outer{};
+    RECT client{};
+    if (!::GetWindowRect(window, &outer) || !::GetClientRect(window, &client)) {
+        return 0;
+    }
+    RECT frame{};
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_STYLE));
+    const auto extended = static_cast<DWORD>(::GetWindowLongPtrA(window, GWL_EXSTYLE));
+    rook::win32::AdjustWindowRectForDpi(frame, style, false, extended, static_cast<UINT>(dpi));
+    const LONG taken = (outer.bottom - outer.top) - (frame.bottom - frame.top) - client.bottom;
+    return taken > 0 ? taken : 0;
+}
+
 WindowLayout LayoutAt(std::int32_t zoom, std::int32_t dpi) {
-    return LayoutFor(zoom, dpi, CanvasBorder(dpi));
+    return LayoutFor(zoom, dpi, CanvasBorder(dpi), MenuBarTaken(dpi));
 }
 
 void FindFittingZooms(ShellState& shell) {

@@ -5,7 +5,8 @@
 
 namespace inkswap {
 
-WindowLayout LayoutFor(std::int32_t zoom, std::int32_t dpi, std::int32_t border) {
+WindowLayout LayoutFor(std::int32_t zoom, std::int32_t dpi, std::int32_t border,
+                       std::int32_t menuBar) {
     const auto scaled = [dpi](std::int32_t value) {
         return rook::win32::ScaleForDpi(value, static_cast<UINT>(dpi));
     };
@@ -22,7 +23,7 @@ WindowLayout LayoutFor(std::int32_t zoom, std::int32_t dpi, std::int32_t border)
     layout.GridBox = {scaled(280), 0, scaled(270), top};
     layout.StatusLine = {scaled(10), statusTop, picturesRight - scaled(14), scaled(20)};
     layout.ClientWidth = picturesRight + scaled(27);
-    layout.ClientHeight = statusTop + scaled(20) + scaled(80);
+    layout.ClientHeight = statusTop + scaled(20) + scaled(10) + menuBar;
     return layout;
 }
 

@@ -21,7 +21,7 @@ struct Placement {
 
 // The window's position on the screen and its client area's size (a menu
 // bar takes its height out of it).
-inline constexpr Placement MainWindowPlacement = {381, 118, 1073, 510};
+inline constexpr Placement MainWindowPlacement = {381, 118, 1073, 459};
 // The title with no file open: the program's name, which every title ends with.
 inline constexpr char InitialTitle[] = "Inkswap";
 
@@ -45,7 +45,10 @@ struct WindowLayout {
 };
 
 // The layout at the zoom (1 to 4) and the DPI, for canvases whose border is
-// `border` pixels wide on each side.
-WindowLayout LayoutFor(std::int32_t zoom, std::int32_t dpi, std::int32_t border);
+// `border` pixels wide on each side and a menu bar that takes `menuBar`
+// pixels from the client area. The client area ends below the status line
+// by as much as the status line stands in from the left.
+WindowLayout LayoutFor(std::int32_t zoom, std::int32_t dpi, std::int32_t border,
+                       std::int32_t menuBar);
 
 } // namespace inkswap

@@ -854,6 +854,27 @@ protected:
     }
 };
 
+// At every zoom and DPI the client area ends below the status line by its
+// inset from the left, the menu bar's height added; the status line lies
+// below both pictures and their borders.
+TEST(WindowLayoutTest, TheClientAreaFitsThePicturesAndTheStatusLine) {
+    for (const std::int32_t dpi : {96, 120, 144, 192}) {
+        for (std::int32_t zoom = 1; zoom <= 4; ++zoom) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", " << dpi << " DPI");
+            const std::int32_t border = dpi / 48;
+            for (const std::int32_t menuBar : {0, 19, 38}) {
+                const WindowLayout layout = LayoutFor(zoom, dpi, border, menuBar);
+                const Placement& status = layout.StatusLine;
+                EXPECT_EQ(layout.ClientHeight, status.Y + status.Height + status.X + menuBar);
+                for (const Placement& canvas : {layout.BitmapCanvas, layout.ColourCanvas}) {
+                    EXPECT_EQ(canvas.Height, 192 * zoom);
+                    EXPECT_GE(status.Y, canvas.Y + canvas.Height + 2 * border);
+                }
+            }
+        }
+    }
+}
+
 // Every zoom that fits gives the sizes of the layout: canvases and buffers
 // exactly the picture's, the window's client area fitting both; the
 // pointer's cell is the canvas pixel divided by 8 zoom.
@@ -865,10 +886,16 @@ TEST_F(ZoomTest, EachZoomGivesTheSizesOfTheLayoutAndItsPointerCells) {
         ASSERT_TRUE(ZoomFits(shell, zoom));
         ChooseMenuItem(ZoomItem1 + zoom - 1);
         EXPECT_EQ(shell.Zoom, zoom);
-        const WindowLayout layout = LayoutFor(zoom, dpi, 2);
+        const WindowLayout layout = LayoutFor(zoom, dpi, 2, MenuBarHeight());
         const SIZE picture{256 * zoom, 192 * zoom};
         const Sizes expected{
             picture, picture, {layout.ClientWidth, layout.ClientHeight - MenuBarHeight()}};
+        RECT status{};
+        HWND window = rook::WindowID(MainWindow);
+        ::GetWindowRect(rook::FindGadget(StatusLine)->Handle, &status);
+        ::MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&status), 2);
+        EXPECT_EQ(ClientOf(window).cy, status.bottom + status.left)
+            << "below the status line as much room as left of it, no more";
         for (std::int32_t canvas : {BitmapCanvas, ColourCanvas}) {
             EXPECT_EQ(SizesShown(canvas), expected) << "canvas " << canvas;
         }
@@ -935,7 +962,7 @@ TEST_F(ZoomTest, AnotherDpiMovesTheGadgetsAndKeepsTheZoom) {
         HandleUntil(rook::EventWindowDpiChanged);
         EXPECT_EQ(shell.Dpi, static_cast<std::int32_t>(dpi));
         EXPECT_EQ(shell.Zoom, 2);
-        const WindowLayout layout = LayoutFor(2, static_cast<std::int32_t>(dpi), 2);
+        const WindowLayout layout = LayoutFor(2, static_cast<std::int32_t>(dpi), 2, 0);
         RECT box{};
         ::GetWindowRect(rook::FindGadget(GridBox)->Handle, &box);
         EXPECT_EQ(box.bottom - box.top, layout.GridBox.Height) << dpi;

@@ -34,6 +34,11 @@ class HighDpiTest(UserTestCase):
         # 96 DPI: the canvases' client areas begin below 40 pixels.
         _, client_top = self.inkswap.client
         self.assertGreaterEqual(self.inkswap.areas[0][1] - client_top, 40)
+        # Below the pictures and their edges: the status line, 2 + 20 pixels
+        # at 96 DPI, and as much room under it as it stands in from the
+        # left, 10; all twice that here. No more.
+        edge = self.inkswap.areas[0][1] - client_top - 40
+        self.assertEqual(self.inkswap.client_size()[1], 40 + 192 * ZOOM + 2 * edge + 2 * (2 + 20 + 10))
         highlight = self.hover(9, 13, zoom=ZOOM)
         self.assertShows(self.screen, highlight, zoom=ZOOM)
         self.inkswap.click()

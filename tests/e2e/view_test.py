@@ -40,11 +40,12 @@ def flashing(screen, cells):
     return bytes(changed)
 
 
-def layout_client(zoom, menu_bar):
-    """The client area at the zoom and 96 DPI, as the window's layout gives
-    it: two pictures with their borders, the spaces, and the rows of check
-    boxes and of the status line; the menu bar takes its height from it."""
-    return 2 * (256 * zoom + 4) + 14 + 27, 20 + 192 * zoom + 4 + 2 + 20 + 80 - menu_bar
+def layout_client(zoom):
+    """The client area below the menu bar at the zoom and 96 DPI, as the
+    window's layout gives it: two pictures with their borders, the spaces,
+    the rows of check boxes and of the status line, and below the status
+    line the 10 pixels it stands in from the left."""
+    return 2 * (256 * zoom + 4) + 14 + 27, 20 + 192 * zoom + 4 + 2 + 20 + 10
 
 
 class ViewTest(UserTestCase):
@@ -54,14 +55,12 @@ class ViewTest(UserTestCase):
 
     def test_zoom_keys_size_the_window_and_every_pixel_shows_at_1x(self):
         screen, _ = self.load_screen("picture.scr", noise(81))
-        width, height = self.inkswap.client_size()
-        menu_bar = 20 + 192 * 2 + 4 + 2 + 20 + 80 - height
-        self.assertEqual((width, height), layout_client(2, menu_bar), "2x: the window as it opened")
+        self.assertEqual(self.inkswap.client_size(), layout_client(2), "2x: the window as it opened")
         # Ctrl+4 would not fit the test's 1600 x 1200 desktop: greyed, nothing happens.
         for keys, zoom in (("ctrl+1", 1), ("ctrl+3", 3), ("ctrl+4", 3), ("ctrl+2", 2), ("ctrl+1", 1)):
             with self.subTest(keys=keys):
                 self.inkswap.key(keys)
-                self.assertTrue(wait_for(lambda: self.inkswap.client_size() == layout_client(zoom, menu_bar)),
+                self.assertTrue(wait_for(lambda: self.inkswap.client_size() == layout_client(zoom)),
                                 f"{keys}: {self.inkswap.client_size()}")
                 self.inkswap.read_canvases()
                 self.assertEqual(self.inkswap.canvas_size(1), (256 * zoom, 192 * zoom))
