@@ -1,7 +1,10 @@
 #include "cli/arguments.h"
 
+#include "container/status_line.h"
+
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <string_view>
 
 namespace inkswap::cli {
@@ -21,7 +24,8 @@ const CommandInfo Commands[] = {
     {Command::Correct, "correct",
      " --screen --all-screens --dry-run -o --output --output-dir --force "},
     {Command::Export, "export",
-     " --format --scale --view --grid --screen --all-screens -o --output --output-dir --force "},
+     " --format --scale --view --grid --palette --border --screen --all-screens -o --output "
+     "--output-dir --force "},
     {Command::Extract, "extract", " --screen --all-screens -o --output --output-dir --force "},
     {Command::Insert, "insert",
      " --screen --all-screens --dry-run -o --output --output-dir --force "},
@@ -44,7 +48,13 @@ const EncodingName Encodings[] = {
 bool TakesValue(std::string_view option) {
     return option == "--screen" || option == "-o" || option == "--output" ||
            option == "--output-dir" || option == "--format" || option == "--scale" ||
-           option == "--view" || option == "--into" || option == "--encoding";
+           option == "--view" || option == "--into" || option == "--encoding" ||
+           option == "--palette";
+}
+
+// The options whose value may be left out: --border's colour.
+bool TakesOptionalValue(std::string_view option) {
+    return option == "--border";
 }
 
 bool Accepts(const CommandInfo& command, std::string_view option) {
@@ -71,6 +81,29 @@ bool LooksLikeCell(std::string_view text) {
     return comma != std::string_view::npos && comma > 0 && comma + 1 < text.size() &&
            std::all_of(text.begin(), text.end(),
                        [](char c) { return c == ',' || (c >= '0' && c <= '9'); });
+}
+
+// A border colour: its number 0..7 or its name as the status line gives
+// it ("red").
+bool ReadBorderColour(std::string_view text, std::int32_t& colour) {
+    for (std::int32_t number = 0; number < 8; ++number) {
+        if (text == ColourName(number) || (text.size() == 1 && text[0] == '0' + number)) {
+            colour = number;
+            return true;
+        }
+    }
+    return false;
+}
+
+// "inkswap, c0, cd, d7 or grey"
+std::string PaletteChoices() {
+    std::string choices;
+    for (std::size_t i = 0; i < std::size(DisplayPaletteNames); ++i) {
+        const bool last = i + 1 == std::size(DisplayPaletteNames);
+        choices += i == 0 ? "" : last ? " or " : ", ";
+        choices += DisplayPaletteNames[i].Key;
+    }
+    return choices;
 }
 
 bool ReadEncoding(std::string_view text, ImportEncoding& encoding) {
@@ -123,6 +156,22 @@ public:
             }
             run.Look.View = value == "bitmap" ? BitmapView : ColourView;
             return true;
+        }
+        if (option == "--palette") {
+            return FindDisplayPalette(value, run.Look.Palette)
+                       ? true
+                       : Fail("--palette wants " + PaletteChoices() + ", not '" +
+                              std::string(value) + "'");
+        }
+        if (option == "--border") {
+            // No colour: the file's, when the screen is known.
+            run.BorderFromFile = value.empty();
+            run.Look.Border = Borderless;
+            return value.empty() || ReadBorderColour(value, run.Look.Border)
+                       ? true
+                       : Fail("--border wants a colour, 0 to 7 or black, blue, red, magenta, "
+                              "green, cyan, yellow or white, not '" +
+                              std::string(value) + "'");
         }
         if (option == "-o" || option == "--output") {
             run.Output = std::string(value);
@@ -309,18 +358,28 @@ Arguments ReadArguments(std::span<const char* const> arguments) {
             return result;
         }
         std::string_view value;
+        std::int32_t colour = 0;
         if (equals != std::string_view::npos) {
-            if (!TakesValue(option)) {
+            if (!TakesValue(option) && !TakesOptionalValue(option)) {
                 reader.Fail("'" + std::string(option) + "' takes no value");
                 return result;
             }
             value = argument.substr(equals + 1);
+            if (value.empty() && TakesOptionalValue(option)) {
+                // Empty is how the value is left out: say so only one way.
+                reader.Fail("'" + std::string(option) + "=' wants a value after the =");
+                return result;
+            }
         } else if (TakesValue(option)) {
             if (++i == arguments.size()) {
                 reader.Fail("'" + std::string(option) + "' wants a value");
                 return result;
             }
             value = arguments[i];
+        } else if (TakesOptionalValue(option) && i + 1 < arguments.size() &&
+                   ReadBorderColour(arguments[i + 1], colour)) {
+            // The next word is the value only when it is one.
+            value = arguments[++i];
         }
         if (!reader.Option(option, value)) {
             return result;

@@ -46,7 +46,8 @@ struct Invocation {
     std::optional<std::string> Output;
     std::optional<std::string> OutputDir;
     ImageFormat Format = ImageFormat::Png;
-    PictureLook Look;
+    PictureLook Look;            // export: Look.Border the colour given to --border
+    bool BorderFromFile = false; // export: --border without a colour, the file's
 };
 
 struct Arguments {

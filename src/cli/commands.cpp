@@ -292,6 +292,13 @@ struct ScreenOutput {
     std::string Output;
 };
 
+// The border colour the file gives its screen (a snapshot's, a tape's
+// attached screen's, a picture's), black where it gives none.
+std::int32_t FileBorder(const ScreenFile& file, std::size_t index) {
+    const int border = BorderColourOf(file, index);
+    return border >= 0 ? border : 0;
+}
+
 // The outputs of a file's chosen screens; false, with the reason, for the
 // first that cannot be planned (those before it stay planned).
 bool PlanOutputs(const Batch& batch, const std::string& name, const ScreenFile& file,
@@ -317,6 +324,7 @@ bool PlanOutputs(const Batch& batch, const std::string& name, const ScreenFile& 
         outputs.push_back({inGroup, index, output});
         PictureJob& job = jobs.emplace_back();
         CopyScreen(file, index, job.Screen.data());
+        job.Border = run.BorderFromFile ? FileBorder(file, index) : run.Look.Border;
     }
     return true;
 }

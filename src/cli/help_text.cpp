@@ -96,7 +96,22 @@ next to the file unless -o or --output-dir says otherwise.
   --scale N          every Spectrum pixel N x N image pixels, 1 to 8 (1)
   --view colour|bitmap  the picture in its colours, or the bare bitmap as
                      grey ink on black (colour)
-  --grid             a blue line along every cell edge
+  --grid             a line along every cell edge in the palette's bright
+                     blue
+  --palette NAME     the colours: inkswap (normal 0x7F, bright 0xFF; the
+                     default), c0, cd or d7 (the emulators': normal 0xC0,
+                     0xCD or 0xD7, bright 0xFF), or grey (each colour as
+                     the grey of its luminance); the bitmap view stays grey
+                     on black, its grid and border take the palette's
+  --border [COLOUR]  the picture inside a border of COLOUR (0 to 7, or
+                     black, blue, red, magenta, green, cyan, yellow or
+                     white) as an emulator shows it, 32 pixels left and
+                     right and 24 above and below: 320 x 240 at --scale 1.
+                     Without COLOUR, the colour the file gives the screen
+                     (an SNA's, Z80's or SZX's border, a tape's attached
+                     screen's, a picture's), black where it gives none. The
+                     word after --border is its COLOUR only when it is one;
+                     --border=COLOUR always is
 )";
 
 constexpr char Extract[] =

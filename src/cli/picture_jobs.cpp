@@ -8,8 +8,9 @@ namespace inkswap::cli {
 
 namespace {
 
-void Encode(PictureJob& job, const PictureLook& look, ImageFormat format) {
+void Encode(PictureJob& job, PictureLook look, ImageFormat format) {
     const bool gif = format == ImageFormat::Gif;
+    look.Border = job.Border;
     const IndexedPicture picture = MakeIndexedPicture(job.Screen.data(), look, gif);
     job.Done = gif ? EncodeGif(picture, job.Encoded) : EncodePng(picture, job.Encoded);
 }

@@ -16,6 +16,7 @@ namespace inkswap::cli {
 
 struct PictureJob {
     std::array<std::uint8_t, ScreenFileSize> Screen;
+    std::int32_t Border = Borderless;  // the colour of the picture's border, or none
     std::vector<std::uint8_t> Encoded; // the image file's bytes
     bool Done = false;                 // false: the encoder failed
 };
@@ -23,6 +24,7 @@ struct PictureJob {
 // Encodes one group of jobs at a time in the background.
 class PictureEncoder {
 public:
+    // Every picture in the look, each with its own job's border.
     PictureEncoder(const PictureLook& look, ImageFormat format) : look_(look), format_(format) {}
 
     // Starts making and encoding the jobs' pictures; the jobs must stay

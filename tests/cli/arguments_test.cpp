@@ -52,6 +52,61 @@ TEST(CliArguments, WhatEachFormAsksFor) {
     EXPECT_EQ(Read({"help", "export"}).HelpFor, Command::Export);
 }
 
+// export's palette and border: a colour by number or name, after = or as
+// the next word only when that word is a colour; without one, the file's.
+TEST(CliArguments, ExportPaletteAndBorder) {
+    using inkswap::DisplayPalette;
+    struct Case {
+        std::vector<const char*> Words;
+        DisplayPalette Palette;
+        std::int32_t Border;
+        bool FromFile;
+        std::vector<std::string> Files;
+    };
+    const Case cases[] = {
+        {{"export", "a.scr"}, DisplayPalette::Inkswap, inkswap::Borderless, false, {"a.scr"}},
+        {{"export", "--palette", "c0", "a.scr"}, DisplayPalette::C0, -1, false, {"a.scr"}},
+        {{"export", "--palette=cd", "a.scr"}, DisplayPalette::CD, -1, false, {"a.scr"}},
+        {{"export", "a.scr", "--palette", "d7"}, DisplayPalette::D7, -1, false, {"a.scr"}},
+        {{"export", "--palette", "grey", "--border", "2", "a.scr"},
+         DisplayPalette::Grey,
+         2,
+         false,
+         {"a.scr"}},
+        {{"export", "--border=7", "a.scr"}, DisplayPalette::Inkswap, 7, false, {"a.scr"}},
+        {{"export", "--border", "magenta", "a.scr"}, DisplayPalette::Inkswap, 3, false, {"a.scr"}},
+        {{"export", "--border=black", "a.scr"}, DisplayPalette::Inkswap, 0, false, {"a.scr"}},
+        {{"export", "--border", "a.scr"}, DisplayPalette::Inkswap, -1, true, {"a.scr"}},
+        {{"export", "a.scr", "--border"}, DisplayPalette::Inkswap, -1, true, {"a.scr"}},
+        // Not a colour: a file.
+        {{"export", "--border", "8", "a.scr"}, DisplayPalette::Inkswap, -1, true, {"8", "a.scr"}},
+        {{"export", "--border", "Red", "a"}, DisplayPalette::Inkswap, -1, true, {"Red", "a"}},
+        // The last --border counts.
+        {{"export", "--border", "--border", "cyan", "a.scr"},
+         DisplayPalette::Inkswap,
+         5,
+         false,
+         {"a.scr"}},
+        {{"export", "--border=1", "--border", "a.scr"},
+         DisplayPalette::Inkswap,
+         -1,
+         true,
+         {"a.scr"}},
+    };
+    for (const Case& test : cases) {
+        std::string shown;
+        for (const char* word : test.Words) {
+            shown += std::string(word) + " ";
+        }
+        const Arguments a = Read(test.Words);
+        ASSERT_EQ(a.Result, Outcome::Run) << shown << a.Message;
+        EXPECT_EQ(a.Run.Look.Palette, test.Palette) << shown;
+        EXPECT_EQ(a.Run.Look.Border, test.Border) << shown;
+        EXPECT_EQ(a.Run.BorderFromFile, test.FromFile) << shown;
+        EXPECT_EQ(a.Run.Files, test.Files) << shown;
+    }
+}
+
 // import: new screens, or one picture into a file; its options.
 TEST(CliArguments, ImportForms) {
     using inkswap::ImportEncoding;
@@ -133,6 +188,14 @@ TEST(CliArguments, UsageErrorsSayWhy) {
         {"export", "--scale", "two", "a.scr"},
         {"export", "--format", "bmp", "a.scr"},
         {"export", "--view", "sepia", "a.scr"},
+        {"export", "--palette", "gray", "a.scr"},
+        {"export", "--palette", "a.scr"},
+        {"export", "--palette=", "a.scr"},
+        {"export", "--border=8", "a.scr"},
+        {"export", "--border=", "a.scr"},
+        {"export", "--border=pink", "a.scr"},
+        {"extract", "--border", "a.scr"},
+        {"extract", "--palette", "c0", "a.scr"},
         {"export", "--screen", "0", "a.scr"},
         {"export", "--screen"},
         {"export", "--grid=yes", "a.scr"},

@@ -741,6 +741,36 @@ def gif_loops_forever(data):
     return at >= 0 and data[at + 16:at + 18] == b"\x00\x00"
 
 
+# The normal level of each palette's colours (bright is 0xFF in all);
+# greyscale is the luminance of Inkswap's colours.
+PALETTE_LEVELS = {"inkswap": 0x7F, "c0": 0xC0, "cd": 0xCD, "d7": 0xD7}
+
+
+def palette_colour(palette, number, bright):
+    if palette == "grey":
+        red, green, blue = colour(number, bright)
+        grey = round(0.299 * red + 0.587 * green + 0.114 * blue)
+        return bytes((grey, grey, grey))
+    level = 255 if bright else PALETTE_LEVELS[palette]
+    return bytes((((number >> 1) & 1) * level, ((number >> 2) & 1) * level, (number & 1) * level))
+
+
+def framed_rows(screen, palette, border, grid, scale):
+    """The colour view's rows in the palette, inside a border of colour
+    number border (none when None): 32 Spectrum pixels left and right, 24
+    above and below."""
+    shown = {colour(n, b): palette_colour(palette, n, b) for n in range(8) for b in (0, 0x40)}
+    rows = [
+        b"".join(shown[row[x:x + 3]] for x in range(0, len(row), 3))
+        for row in expected_rows(screen, 1, -1, grid, scale)
+    ]
+    if border is None:
+        return rows
+    side = palette_colour(palette, border, False)
+    band = [side * (320 * scale)] * (24 * scale)
+    return band + [side * (32 * scale) + row + side * (32 * scale) for row in rows] + band
+
+
 class ExportTest(CliTestCase):
     def gif_delays(self, name):
         shown = subprocess.run([IDENTIFY, "-format", "%T\n", self.path(name)], capture_output=True, text=True, check=True)
@@ -769,6 +799,48 @@ class ExportTest(CliTestCase):
                     self.assertEqual(len(self.gif_delays(output)), 1)
                 self.assertPicture(rgb(self.path(output)), screen, view, grid, scale)
         self.assertUntouched(raw)
+
+    def test_palettes_and_borders_match_the_model(self):
+        raw = KIND["title.scr"]
+        screen = raw.screens[0]
+        self.put(raw)
+        cases = (
+            (["--palette", "c0", "--border", "2"], "c0", 2, False, 1),
+            (["--palette=grey", "--border=white", "--grid", "--scale", "2"], "grey", 7, True, 2),
+            (["--palette", "cd"], "cd", None, False, 1),
+            (["--palette", "d7", "--border", "cyan", "--scale", "3"], "d7", 5, False, 3),
+            (["--border", "--grid"], "inkswap", 0, True, 1),  # a raw screen gives no colour: black
+        )
+        for index, (options, palette, border, grid, scale) in enumerate(cases):
+            with self.subTest(options=options):
+                output = f"framed{index}.png"
+                run = self.cli("export", *options, "-o", output, "title.scr")
+                self.assertSucceeded(run)
+                frame = 0 if border is None else 1
+                width, height, _, colour_type = png_header(self.read(output))
+                self.assertEqual((width, height, colour_type), ((256 + 64 * frame) * scale, (192 + 48 * frame) * scale, 3))
+                expected = framed_rows(screen, palette, border, grid, scale)
+                actual = rgb(self.path(output))
+                size = width * 3
+                if actual != b"".join(expected):
+                    self.fail(first_difference([actual[y * size:(y + 1) * size] for y in range(height)], expected))
+        self.assertUntouched(raw)
+
+    def test_border_without_a_colour_is_the_files(self):
+        # A 48K SNA's header keeps the border colour in its last byte.
+        screen = noise(31)
+        snapshot = bytearray(sna48(screen))
+        snapshot[26] = 2
+        self.write("red.sna", bytes(snapshot))
+        run = self.cli("export", "--border", "--format", "gif", "-o", "red.gif", "red.sna")
+        self.assertSucceeded(run)
+        frames = rgb(self.path("red.gif"), coalesce=True)
+        first = b"".join(framed_rows(screen, "inkswap", 2, False, 1))
+        self.assertEqual(frames[:len(first)], first, "red around the picture")
+        # A colour given wins over the file's.
+        run = self.cli("export", "--border", "blue", "-o", "blue.png", "red.sna")
+        self.assertSucceeded(run)
+        self.assertEqual(rgb(self.path("blue.png")), b"".join(framed_rows(screen, "inkswap", 1, False, 1)))
 
     def test_gif_of_flashing_cells_has_both_phases(self):
         flashing, steady = KIND["title.scr"].screens[0], without_flash(noise(30))
