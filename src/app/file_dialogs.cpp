@@ -1,5 +1,7 @@
 #include "app/file_dialogs.h"
 
+#include "app/settings.h"
+
 #include <commdlg.h>
 
 #include <cwchar>
@@ -29,14 +31,17 @@ constexpr wchar_t PictureFilters[] = L"Pictures (*.png;*.gif;*.bmp)\0*.png;*.gif
                                      L"All files (*.*)\0*.*\0";
 constexpr wchar_t ImportTitle[] = L"Import Picture";
 
-// A save dialog's filter and the extension it gives a bare name (no dot).
+// A save dialog's filter, the extension it gives a bare name (no dot) and
+// the setting that keeps the folder it was last used in.
 struct SaveDialogKind {
     const wchar_t* Filters;
     const wchar_t* Extension;
+    const wchar_t* FolderValue;
 };
-constexpr SaveDialogKind ScreenSaving = {L"ZX Spectrum screens (*.scr)\0*.scr\0", L"scr"};
-constexpr SaveDialogKind PngSaving = {L"PNG images (*.png)\0*.png\0", L"png"};
-constexpr SaveDialogKind GifSaving = {L"GIF images (*.gif)\0*.gif\0", L"gif"};
+constexpr SaveDialogKind ScreenSaving = {L"ZX Spectrum screens (*.scr)\0*.scr\0", L"scr",
+                                         SaveFolderValue};
+constexpr SaveDialogKind PngSaving = {L"PNG images (*.png)\0*.png\0", L"png", ExportFolderValue};
+constexpr SaveDialogKind GifSaving = {L"GIF images (*.gif)\0*.gif\0", L"gif", ExportFolderValue};
 
 const SaveDialogKind& SavingOf(SavedKind kind) {
     switch (kind) {
@@ -74,6 +79,26 @@ void SplitFolder(wchar_t* path, wchar_t* name) {
     CutToFolder(path);
 }
 
+// A dialog without a folder of its own starts in the one it was last used
+// in.
+void TakeKeptFolder(wchar_t* folder, const wchar_t* folderValue) {
+    Utf8Name kept{};
+    if (folder[0] == L'\0' && StoredText(folderValue, kept)) {
+        ToWide(kept.data(), folder, ChosenCapacity);
+    }
+}
+
+// Keeps the folder of the chosen file for the dialog's next use.
+void KeepFolder(const wchar_t* chosen, const wchar_t* folderValue) {
+    wchar_t folder[ChosenCapacity] = {};
+    std::wcsncpy(folder, chosen, ChosenCapacity - 1);
+    CutToFolder(folder);
+    Utf8Name text{};
+    if (folder[0] != L'\0' && ToUtf8(folder, text)) {
+        StoreText(folderValue, text.data());
+    }
+}
+
 // A dialog's description: owned by owner, the filters, the name proposed
 // and returned in file, starting in folder (when not empty).
 OPENFILENAMEW Dialog(HWND owner, const wchar_t* filters, wchar_t* file, const wchar_t* folder) {
@@ -90,13 +115,16 @@ OPENFILENAMEW Dialog(HWND owner, const wchar_t* filters, wchar_t* file, const wc
     return dialog;
 }
 
-// The open dialog with the filters and title (null: the dialog's own).
+// The open dialog with the filters and title (null: the dialog's own),
+// starting in the current file's folder, else in the one kept in
+// folderValue.
 bool AskToOpen(HWND owner, const char* currentPath, const wchar_t* filters, const wchar_t* title,
-               Utf8Name& chosen) {
+               const wchar_t* folderValue, Utf8Name& chosen) {
     wchar_t folder[ChosenCapacity] = {};
     if (currentPath != nullptr && ToWide(currentPath, folder, ChosenCapacity)) {
         CutToFolder(folder);
     }
+    TakeKeptFolder(folder, folderValue);
     wchar_t file[ChosenCapacity] = {};
     OPENFILENAMEW dialog = Dialog(owner, filters, file, folder);
     dialog.lpstrTitle = title;
@@ -104,17 +132,18 @@ bool AskToOpen(HWND owner, const char* currentPath, const wchar_t* filters, cons
     if (!::GetOpenFileNameW(&dialog)) {
         return false; // cancelled, or the dialog could not be shown
     }
+    KeepFolder(file, folderValue);
     return ToUtf8(file, chosen);
 }
 
 } // namespace
 
 bool AskForScreenFile(HWND owner, const char* currentPath, Utf8Name& chosen) {
-    return AskToOpen(owner, currentPath, OpenFilters, nullptr, chosen);
+    return AskToOpen(owner, currentPath, OpenFilters, nullptr, OpenFolderValue, chosen);
 }
 
 bool AskForPicture(HWND owner, const char* currentPath, Utf8Name& chosen) {
-    return AskToOpen(owner, currentPath, PictureFilters, ImportTitle, chosen);
+    return AskToOpen(owner, currentPath, PictureFilters, ImportTitle, ImportFolderValue, chosen);
 }
 
 bool AskForSaveName(HWND owner, const char* proposed, SavedKind kind, Utf8Name& chosen) {
@@ -124,6 +153,7 @@ bool AskForSaveName(HWND owner, const char* proposed, SavedKind kind, Utf8Name& 
     if (proposed != nullptr && ToWide(proposed, folder, ChosenCapacity)) {
         SplitFolder(folder, file);
     }
+    TakeKeptFolder(folder, saving.FolderValue);
     OPENFILENAMEW dialog = Dialog(owner, saving.Filters, file, folder);
     dialog.lpstrDefExt = saving.Extension;
     // A folder that is gone is not the dialog's to refuse: the export then
@@ -132,6 +162,7 @@ bool AskForSaveName(HWND owner, const char* proposed, SavedKind kind, Utf8Name& 
     if (!::GetSaveFileNameW(&dialog)) {
         return false; // cancelled, or the dialog could not be shown
     }
+    KeepFolder(file, saving.FolderValue);
     return ToUtf8(file, chosen);
 }
 

@@ -17,7 +17,8 @@ inline constexpr char GifExtension[] = ".gif";
 
 // Shows the open dialog, listing first every kind of file Inkswap reads
 // (pictures too), then each kind alone, then all files, starting in the
-// folder of currentPath (UTF-8; null or empty: the dialog's own choice).
+// folder of currentPath (UTF-8; null or empty: the folder the dialog was
+// last used in, kept between runs, or the dialog's own choice).
 // The chosen file's full name in UTF-8; false when the user cancelled or
 // the dialog failed.
 bool AskForScreenFile(HWND owner, const char* currentPath, Utf8Name& chosen);
@@ -29,7 +30,8 @@ inline constexpr char ImportDialogTitle[] = "Import Picture";
 bool AskForPicture(HWND owner, const char* currentPath, Utf8Name& chosen);
 
 // Shows the save dialog for the kind, proposing the name and folder of
-// proposed (a full name in UTF-8; empty: none). A name typed without an
+// proposed (a full name in UTF-8; without a folder: the one a screen was
+// last saved, or a picture exported, in). A name typed without an
 // extension gets the kind's; an existing file is replaced only after the
 // dialog asked. The chosen file's full name in UTF-8; false when the user
 // cancelled or the dialog failed.

@@ -10,6 +10,7 @@
 #include "app/menu_items.h"
 #include "app/operations.h"
 #include "app/screen_display.h"
+#include "app/settings.h"
 #include "app/status_display.h"
 #include "app/view_menu.h"
 #include "app/window_layout.h"
@@ -50,11 +51,38 @@ void MakeCheckBox(std::int32_t number, const Placement& at, const char* text) {
     rook::CheckBoxGadget(number, at.X, at.Y, at.Width, at.Height, text);
 }
 
+// Where the window opens: where it was at the end of the last run while
+// that place is on a monitor that still exists, else the layout's place.
+Placement StartPlace() {
+    Placement place = MainWindowPlacement;
+    constexpr std::int32_t None = WindowLeftSetting.Smallest - 1;
+    const std::int32_t left = StoredNumber(WindowLeftSetting, None);
+    const std::int32_t top = StoredNumber(WindowTopSetting, None);
+    if (left == None || top == None) {
+        return place;
+    }
+    const RECT kept{left, top, left + place.Width, top + place.Height};
+    if (::MonitorFromRect(&kept, MONITOR_DEFAULTTONULL) != nullptr) {
+        place.X = left;
+        place.Y = top;
+    }
+    return place;
+}
+
+// Keeps the window's place for the next run.
+void StorePlace() {
+    RECT outer{};
+    if (::GetWindowRect(rook::WindowID(MainWindow), &outer)) {
+        StoreNumber(WindowLeftSetting, outer.left);
+        StoreNumber(WindowTopSetting, outer.top);
+    }
+}
+
 // The window as it opens at 2x and 96 DPI; then, at the zoom its DPI
 // asks for, the gadgets where the layout puts them and the window the size
 // it gives.
 bool BuildWindow(ShellState& shell) {
-    const Placement& window = MainWindowPlacement;
+    const Placement window = StartPlace();
     if (rook::OpenWindow(MainWindow, window.X, window.Y, window.Width, window.Height, InitialTitle,
                          MainWindowFlags) == 0) {
         return false;
@@ -68,8 +96,9 @@ bool BuildWindow(ShellState& shell) {
     MakeCanvas(BitmapCanvas, layout.BitmapCanvas);
     MakeCanvas(ColourCanvas, layout.ColourCanvas);
     MakeCheckBox(CorrectModeBox, layout.CorrectModeBox, "Correct Mode");
-    SetCheckBox(CorrectModeBox, true);
+    SetCheckBox(CorrectModeBox, StoredNumber(CorrectModeSetting, 1) != 0);
     MakeCheckBox(GridBox, layout.GridBox, "Grid");
+    SetCheckBox(GridBox, StoredNumber(GridSetting, 0) != 0);
     const Placement& status = layout.StatusLine;
     rook::TextGadget(StatusLine, status.X, status.Y, status.Width, status.Height, NoFileText);
     const bool opened = layout.ClientWidth == window.Width && layout.ClientHeight == window.Height;
@@ -111,7 +140,12 @@ void HandleGadgetEvent(ShellState& shell) {
     }
     const std::int32_t gadget = rook::EventGadget();
     if (gadget == GridBox) {
+        StoreNumber(GridSetting, rook::GetGadgetState(GridBox) != 0 ? 1 : 0);
         RedrawScreen(shell, NoHighlight, NoHighlight);
+        return;
+    }
+    if (gadget == CorrectModeBox) {
+        StoreNumber(CorrectModeSetting, IsCorrectMode() ? 1 : 0);
         return;
     }
     if (gadget == BitmapCanvas || gadget == ColourCanvas) {
@@ -226,6 +260,9 @@ StartResult StartShell(ShellState& shell) {
 }
 
 void EndShell(ShellState& shell) {
+    if (rook::WindowID(MainWindow) != nullptr) {
+        StorePlace();
+    }
     rook::FreeMemory(shell.Screen);
     rook::FreeMemory(shell.Saved);
     rook::FreeMemory(shell.History);

@@ -4,6 +4,7 @@
 #include "app/gadget_font.h"
 #include "app/menu_items.h"
 #include "app/screen_display.h"
+#include "app/settings.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
 #include "platform/win32/dpi.h"
@@ -85,6 +86,7 @@ void SetZoom(ShellState& shell, std::int32_t zoom) {
         return;
     }
     shell.Zoom = zoom;
+    StoreNumber(ZoomSetting, zoom);
     ApplyLayout(shell, true);
     ForgetShownScreen();
     RedrawKeepingHighlight(shell);
@@ -100,6 +102,7 @@ void ToggleCellMarks(ShellState& shell) {
 
 void ToggleFlash(ShellState& shell) {
     shell.Flash = !shell.Flash;
+    StoreNumber(FlashSetting, shell.Flash ? 1 : 0);
     MarkViewItems(shell);
     UpdateFlashTimer(shell);
 }
@@ -162,6 +165,13 @@ WindowLayout CurrentLayout(const ShellState& shell) {
 void ChooseStartZoom(ShellState& shell) {
     shell.Dpi = static_cast<std::int32_t>(rook::win32::WindowDpi(rook::WindowID(MainWindow)));
     FindFittingZooms(shell);
+    shell.Flash = StoredNumber(FlashSetting, 0) != 0;
+    // The zoom the last run ended with, where it still fits.
+    const std::int32_t kept = StoredNumber(ZoomSetting, 0);
+    if (kept != 0 && ZoomFits(shell, kept)) {
+        shell.Zoom = kept;
+        return;
+    }
     shell.Zoom = SmallestZoom;
     for (std::int32_t zoom = LargestZoom; zoom > SmallestZoom; --zoom) {
         if (zoom * static_cast<std::int32_t>(rook::win32::StandardDpi) <= 2 * shell.Dpi &&

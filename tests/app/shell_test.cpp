@@ -1471,6 +1471,37 @@ TEST_F(ShellTest, TheImportEncodingIsARadioChoiceRememberedForTheNextRun) {
     EXPECT_EQ(Screen(), ScreenOf(Imported(picture, ImportEncoding::FewestInk)));
 }
 
+// The view and the check boxes are kept as soon as they change, for the
+// next run to start with; the open dialog without a file starts in the
+// folder it was last used in.
+TEST_F(ZoomTest, TheViewTheBoxesAndTheOpenFolderAreKeptForTheNextRun) {
+    ChooseMenuItem(ZoomItem1 + 2);
+    EXPECT_EQ(StoredNumber(ZoomSetting, 0), 3);
+    ChooseMenuItem(FlashItem);
+    EXPECT_EQ(StoredNumber(FlashSetting, -1), shell.Flash ? 1 : 0);
+    ChooseMenuItem(FlashItem);
+    EXPECT_EQ(StoredNumber(FlashSetting, -1), shell.Flash ? 1 : 0);
+    for (const std::int32_t box : {GridBox, CorrectModeBox}) {
+        const NumberSetting& setting = box == GridBox ? GridSetting : CorrectModeSetting;
+        for (int click = 0; click < 2; ++click) {
+            ::PostMessageA(rook::FindGadget(box)->Handle, BM_CLICK, 0, 0);
+            HandleUntil(rook::EventGadgetAction);
+            EXPECT_EQ(StoredNumber(setting, -1), rook::GetGadgetState(box) != 0 ? 1 : 0) << box;
+        }
+    }
+    TempDirectory elsewhere;
+    elsewhere.Write("other.scr", ScreenBytes(fixtures::Noise(3)));
+    dialogChoice = Wide(elsewhere.PathOf("other.scr"));
+    ChooseMenuItem(OpenItem);
+    dialogChoice.clear();
+    Utf8Name folder{};
+    ASSERT_TRUE(StoredText(OpenFolderValue, folder));
+    EXPECT_EQ(std::filesystem::path(folder.data()), elsewhere.Root());
+    shell.Path = nullptr; // no file: the kept folder
+    ChooseMenuItem(OpenItem);
+    EXPECT_EQ(std::filesystem::path(dialogFolder), elsewhere.Root());
+}
+
 TEST_F(ShellTest, ApproximatedCellsAreMarkedUntilAnotherScreenIsLoaded) {
     shell.MarkCells = false;
     MarkViewItems(shell);
@@ -1502,7 +1533,11 @@ TEST_F(ShellTest, ApproximatedCellsAreMarkedUntilAnotherScreenIsLoaded) {
 
 class ShellEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { ASSERT_EQ(StartShell(shell), StartResult::Started); }
+    void SetUp() override {
+        // A run starts as a new user's: nothing kept from other runs.
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
+        ASSERT_EQ(StartShell(shell), StartResult::Started);
+    }
     void TearDown() override { EndShell(shell); }
 };
 

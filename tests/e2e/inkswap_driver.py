@@ -181,11 +181,23 @@ def windows_path(path):
     return run("winepath", "-w", path).strip()
 
 
+SETTINGS_KEY = r"HKCU\Software\Inkswap"
+
+
+def forget_settings():
+    """Takes away what earlier runs of the program kept in the session's
+    registry: the view, the folders, the window's place, the recent files."""
+    subprocess.run(["wine", "reg", "delete", SETTINGS_KEY, "/f"], capture_output=True)
+
+
 class Inkswap:
-    def __init__(self, executable, arguments=(), probe=None):
-        """Starts the program with the arguments. probe, the window probe
+    def __init__(self, executable, arguments=(), probe=None, keep_settings=False):
+        """Starts the program with the arguments, as a new user's unless
+        keep_settings: with what the runs before kept. probe, the window probe
         (tests/e2e/window_probe.cpp), reads what xdotool cannot: the status
         line, and the client area of a window that opens with a picture."""
+        if not keep_settings:
+            forget_settings()
         self.probe = probe
         self.process = subprocess.Popen(
             ["wine", executable, *arguments], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL
@@ -580,9 +592,11 @@ class UserTestCase(unittest.TestCase):
         if self.start_program:
             self.start()
 
-    def start(self, arguments=None):
-        """Starts Inkswap with the arguments, or with the test case's own."""
-        self.inkswap = Inkswap(EXECUTABLE, self.arguments() if arguments is None else arguments, PROBE)
+    def start(self, arguments=None, keep_settings=False):
+        """Starts Inkswap with the arguments, or with the test case's own;
+        with what the runs before kept in the registry when keep_settings."""
+        self.inkswap = Inkswap(EXECUTABLE, self.arguments() if arguments is None else arguments, PROBE,
+                               keep_settings)
         self.addCleanup(self.inkswap.close)
 
     def arguments(self):

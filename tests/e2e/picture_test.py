@@ -204,7 +204,7 @@ class PictureTest(UserTestCase):
         self.assertTrue(wait_for(lambda: stored_encoding() == "keep"), stored_encoding())
         self.inkswap.key("ctrl+q")
         self.assertEqual(self.inkswap.process.wait(timeout=10), 0)
-        self.start()
+        self.start(keep_settings=True)
         self.inkswap.drop([path])
         highlight = self.hover(3, 2)
         self.assertShows(screen, highlight)

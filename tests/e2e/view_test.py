@@ -16,11 +16,13 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from inkswap_driver import (  # noqa: E402
+    GRID_BOX,
     UserTestCase,
     noise,
     run,
     run_tests_with_probe,
     wait_for,
+    windows_path,
 )
 from screen_reference import ATTRIBUTES, correct_cell, expected_picture, expected_rows  # noqa: E402
 
@@ -69,6 +71,23 @@ class ViewTest(UserTestCase):
         self.inkswap.click()
         correct_cell(screen, 7, 5)
         self.assertShows(screen, highlight, zoom=1)
+
+    def test_a_second_start_has_the_zoom_and_the_grid_the_first_ended_with(self):
+        screen, _ = self.load_screen("picture.scr", noise(86))
+        path = os.path.join(self.folder, "picture.scr")
+        self.inkswap.key("ctrl+3")
+        self.assertTrue(wait_for(lambda: self.inkswap.client_size() == layout_client(3)))
+        self.inkswap.locate()  # the larger window may have moved to stay on the screen
+        self.inkswap.click_box(GRID_BOX)
+        self.inkswap.key("ctrl+q")
+        self.assertEqual(self.inkswap.process.wait(timeout=10), 0)
+        self.start([windows_path(path)], keep_settings=True)
+        self.assertTrue(wait_for(lambda: self.inkswap.client_size() == layout_client(3)), self.inkswap.client_size())
+        self.inkswap.read_canvases()
+        for canvas in (0, 1):
+            expected = expected_rows(screen, canvas, -1, True, 3)
+            self.assertTrue(wait_for(lambda: self.inkswap.canvas_pixels(self.inkswap.screenshot(), canvas) == expected),
+                            f"canvas {canvas} at 3x with the grid")
 
     def test_f_flashes_the_flashing_cells_both_phases_within_a_second(self):
         cells = [(3, 3), (4, 3), (5, 3), (20, 15)]
