@@ -8,8 +8,10 @@
 
 namespace benchsupport {
 
-BackBuffer::BackBuffer(std::int32_t zoom)
-    : Width(256 * zoom), Height(192 * zoom), Pitch(rook::RowPitch(Width, 24)),
+BackBuffer::BackBuffer(std::int32_t zoom, bool framed)
+    : Width(inkswap::FramedWidth(zoom, framed ? 0 : inkswap::Borderless)),
+      Height(inkswap::FramedHeight(zoom, framed ? 0 : inkswap::Borderless)),
+      Pitch(rook::RowPitch(Width, 24)),
       Bytes(static_cast<std::size_t>(Pitch) * static_cast<std::size_t>(Height)) {}
 
 rook::DrawingContext* BackBuffer::Open() {

@@ -19,9 +19,10 @@ namespace benchsupport {
 inline constexpr int Repetitions = 15;
 inline constexpr double MinimumSeconds = 0.2;
 
-// A canvas's 24-bit back buffer, as large as the picture at the zoom.
+// A canvas's 24-bit back buffer, as large as the picture at the zoom, or
+// framed, as the picture inside its border.
 struct BackBuffer {
-    explicit BackBuffer(std::int32_t zoom = 2);
+    explicit BackBuffer(std::int32_t zoom = 2, bool framed = false);
 
     std::int32_t Width;
     std::int32_t Height;

@@ -3,7 +3,9 @@
 // on screen. In the same run this measures, at every zoom, a full render
 // into a back buffer of the picture's size (a new drawing context each
 // time, as the shell makes one) and a memset of that same buffer, and
-// prints the ratio RenderScreenView / memset.
+// prints the ratio RenderScreenView / memset; and the same inside the
+// border in palettes other than Inkswap's, against a memset of the framed
+// buffer (320 x 240 at 1x).
 // The Operations menu's corrections are measured against a redraw of both
 // views (what every change of the bytes ends in): Correct All Cells on the
 // noise picture with its redraw, and an undo or redo of one cell with its
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -45,14 +48,16 @@ const fixtures::Screen noise = fixtures::Noise(2024);
 const fixtures::Screen blank{};
 
 // A whole render at the benchmark's zoom (its argument) into a buffer of
-// the picture's size.
+// the view's size: the picture's, or with a border the framed picture's.
 void Render(benchmark::State& state, const fixtures::Screen& screen, inkswap::ScreenView view,
-            bool grid) {
+            bool grid, inkswap::DisplayPalette palette = inkswap::DisplayPalette::Inkswap,
+            std::int32_t border = inkswap::Borderless) {
     const auto zoom = static_cast<std::int32_t>(state.range(0));
-    BackBuffer buffer(zoom);
+    BackBuffer buffer(zoom, inkswap::HasBorder(border));
+    const inkswap::ViewLook look{zoom, grid, inkswap::FlashPhase::Plain, palette, border};
     for (auto _ : state) {
         rook::StartDrawing(buffer.Open());
-        inkswap::RenderScreenView(screen.data(), view, 5, 12, inkswap::ViewLook{zoom, grid});
+        inkswap::RenderScreenView(screen.data(), view, 5, 12, look);
         rook::StopDrawing();
         benchmark::DoNotOptimize(buffer.Bytes.data());
         benchmark::ClobberMemory();
@@ -72,15 +77,30 @@ void RenderBlankColourView(benchmark::State& state) {
     Render(state, blank, inkswap::ColourView, false);
 }
 
+// Inside the border (red), in the emulators' 0xCD palette and in greyscale.
+void RenderFramedColourView(benchmark::State& state) {
+    Render(state, sweep, inkswap::ColourView, false, inkswap::DisplayPalette::CD, 2);
+}
+void RenderFramedNoiseWithGrid(benchmark::State& state) {
+    Render(state, noise, inkswap::ColourView, true, inkswap::DisplayPalette::Grey, 2);
+}
+
 // The same buffer filled with memset: the floor of any render into it.
-void Memset(benchmark::State& state) {
-    BackBuffer buffer(static_cast<std::int32_t>(state.range(0)));
+void FillBuffer(benchmark::State& state, bool framed) {
+    BackBuffer buffer(static_cast<std::int32_t>(state.range(0)), framed);
     int value = 0;
     for (auto _ : state) {
         std::memset(buffer.Bytes.data(), ++value & 0xFF, buffer.Bytes.size());
         benchmark::DoNotOptimize(buffer.Bytes.data());
         benchmark::ClobberMemory();
     }
+}
+
+void Memset(benchmark::State& state) {
+    FillBuffer(state, false);
+}
+void MemsetFramed(benchmark::State& state) {
+    FillBuffer(state, true);
 }
 
 void Redraw(benchmark::State& state) {
@@ -157,11 +177,34 @@ BENCHMARK(RenderBlankColourView)
     ->DenseRange(1, 4)
     ->Repetitions(Repetitions)
     ->MinTime(MinimumSeconds);
+BENCHMARK(RenderFramedColourView)
+    ->DenseRange(1, 4)
+    ->Repetitions(Repetitions)
+    ->MinTime(MinimumSeconds);
+BENCHMARK(RenderFramedNoiseWithGrid)
+    ->DenseRange(1, 4)
+    ->Repetitions(Repetitions)
+    ->MinTime(MinimumSeconds);
 BENCHMARK(Memset)->DenseRange(1, 4)->Repetitions(Repetitions)->MinTime(MinimumSeconds);
+BENCHMARK(MemsetFramed)->DenseRange(1, 4)->Repetitions(Repetitions)->MinTime(MinimumSeconds);
 BENCHMARK(Redraw)->Repetitions(Repetitions)->MinTime(MinimumSeconds);
 BENCHMARK(CorrectAllAndRedraw)->Repetitions(Repetitions)->MinTime(MinimumSeconds);
 BENCHMARK(ClickAndRedraw)->Repetitions(Repetitions)->MinTime(MinimumSeconds);
 BENCHMARK(UndoOrRedoAndRedraw)->Repetitions(Repetitions)->MinTime(MinimumSeconds);
+
+// "  Render.../zoom / memset = <fastest> fastest, <median> median" for the
+// renders measured.
+void PrintZoomRatios(const benchsupport::RecordingReporter& reporter, std::int32_t zoom,
+                     const std::string& memset, std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        const std::string render = std::string(name) + "/" + std::to_string(zoom);
+        if (reporter.Has(render)) {
+            std::printf("  %s / memset = %.1f fastest, %.1f median\n", render.c_str(),
+                        reporter.Fastest(render) / reporter.Fastest(memset),
+                        reporter.Median(render) / reporter.Median(memset));
+        }
+    }
+}
 
 } // namespace
 
@@ -177,15 +220,19 @@ int main(int argc, char** argv) {
         std::printf("zoom %d: memset of the %d x %d buffer: %.2f us fastest, %.2f us median\n",
                     zoom, 256 * zoom, 192 * zoom, reporter.Fastest(memset) / 1000,
                     reporter.Median(memset) / 1000);
-        for (const char* name : {"RenderColourView", "RenderBitmapViewWithGrid",
-                                 "RenderNoiseColourView", "RenderBlankColourView"}) {
-            const std::string render = std::string(name) + "/" + std::to_string(zoom);
-            if (reporter.Has(render)) {
-                std::printf("  %s / memset = %.1f fastest, %.1f median\n", render.c_str(),
-                            reporter.Fastest(render) / reporter.Fastest(memset),
-                            reporter.Median(render) / reporter.Median(memset));
-            }
+        PrintZoomRatios(reporter, zoom, memset,
+                        {"RenderColourView", "RenderBitmapViewWithGrid", "RenderNoiseColourView",
+                         "RenderBlankColourView"});
+        const std::string framed = "MemsetFramed/" + std::to_string(zoom);
+        if (!reporter.Has(framed)) {
+            continue;
         }
+        std::printf("zoom %d: memset of the framed %d x %d buffer: %.2f us fastest, %.2f us "
+                    "median\n",
+                    zoom, 320 * zoom, 240 * zoom, reporter.Fastest(framed) / 1000,
+                    reporter.Median(framed) / 1000);
+        PrintZoomRatios(reporter, zoom, framed,
+                        {"RenderFramedColourView", "RenderFramedNoiseWithGrid"});
     }
     benchsupport::PrintRatio(reporter, "CorrectAllAndRedraw", "Redraw");
     benchsupport::PrintRatio(reporter, "UndoOrRedoAndRedraw", "ClickAndRedraw");
