@@ -3,6 +3,7 @@
 #include "app/file_dialogs.h"
 #include "app/import_commands.h"
 #include "app/picture_decoding.h"
+#include "app/recent_files.h"
 #include "app/screen_display.h"
 #include "container/picture_file.h"
 #include "container/proposed_name.h"
@@ -91,6 +92,7 @@ bool SaveAs(ShellState& shell) {
     shell.ScreenIndex = 0;
     MarkSaved(shell);
     SetPath(shell, target.data());
+    NoteRecentFile(shell, target.data());
     return true;
 }
 
@@ -115,6 +117,7 @@ bool Save(ShellState& shell) {
         return false;
     }
     MarkSaved(shell);
+    NoteRecentFile(shell, shell.Path);
     return true;
 }
 
@@ -145,11 +148,12 @@ void TakeFile(ShellState& shell, ScreenFile&& loaded) {
 }
 
 // Loads the file named by shell.DropName: the one path of every file that
-// comes in (a drop, Open.., the command line).
-void LoadDropName(ShellState& shell) {
+// comes in (a drop, Open.., Recent Files, the command line). false when the
+// file was refused, its box shown.
+bool LoadDropName(ShellState& shell) {
     if (rook::FileSize(shell.DropName) < 0) {
         ShowRefusal({RefusalKind::NotAKind, "there is no such file, or it is a folder"});
-        return;
+        return false;
     }
     ScreenFile loaded{};
     // Neither the picture nor the save path changes on a failed load: a
@@ -159,14 +163,16 @@ void LoadDropName(ShellState& shell) {
         LoadScreenOrPicture(shell.DropName, ProgramReading(shell.Encoding), loaded);
     if (refusal.Kind != RefusalKind::None) {
         ShowRefusal(refusal);
-        return;
+        return false;
     }
     // Asked only now, when the new picture really would replace this one.
     if (!MayDiscardPicture(shell)) {
-        return;
+        return true;
     }
     TakeFile(shell, std::move(loaded));
+    NoteRecentFile(shell, shell.DropName);
     RedrawScreen(shell, NoHighlight, NoHighlight);
+    return true;
 }
 
 // Another screen of the file becomes the picture, as a new file would.
@@ -263,6 +269,8 @@ void BuildMenu() {
     rook::MenuItem(NextScreenItem, "Next Screen\tPage Down");
     rook::MenuItem(PreviousScreenItem, "Previous Screen\tPage Up");
     rook::MenuBar();
+    BuildRecentFilesMenu();
+    rook::MenuBar();
     rook::MenuItem(QuitItem, "Quit\tCtrl+Q");
 }
 
@@ -333,11 +341,11 @@ void HandleDropEvent(ShellState& shell) {
     LoadDropName(shell);
 }
 
-void OpenScreenFile(ShellState& shell, const char* name) {
+bool OpenScreenFile(ShellState& shell, const char* name) {
     const std::int32_t p = rook::TempTop();
     rook::AppendString(name);
     Keep(shell.DropName, p);
-    LoadDropName(shell);
+    return LoadDropName(shell);
 }
 
 } // namespace inkswap

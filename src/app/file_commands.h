@@ -27,8 +27,8 @@ inline constexpr char UnsavedMessage[] = "this picture could not be saved!";
 inline constexpr char QuestionTitle[] = "Inkswap"; // of "Save changes to <file>?"
 
 // The menu bar of the main window with "File" (Open.., Save, Save As...,
-// Import Picture..., Import Encoding, Next Screen, Previous Screen, Quit,
-// separated by lines); the Operations menu follows it.
+// Import Picture..., Import Encoding, Next Screen, Previous Screen, Recent
+// Files, Quit, separated by lines); the Operations menu follows it.
 void BuildMenu();
 
 // An "Error" box with the text.
@@ -83,8 +83,9 @@ bool HasPreviousScreen(const ShellState& shell);
 bool IsModified(const ShellState& shell);
 
 // Loads the named screen file exactly as a dropped one: the same checks,
-// boxes and question.
-void OpenScreenFile(ShellState& shell, const char* name);
+// boxes and question. false when the file was refused (its box shown);
+// true when it was loaded, or kept out by the answer to the question.
+bool OpenScreenFile(ShellState& shell, const char* name);
 
 // Whether the picture may be thrown away: it is unmodified, or the user
 // answered "Save changes to <file>?" (of a picture opened as a screen,

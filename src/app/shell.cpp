@@ -9,6 +9,7 @@
 #include "app/import_commands.h"
 #include "app/menu_items.h"
 #include "app/operations.h"
+#include "app/recent_files.h"
 #include "app/screen_display.h"
 #include "app/settings.h"
 #include "app/status_display.h"
@@ -219,6 +220,7 @@ void SetCheckBox(std::int32_t box, bool ticked) {
 void HandleEvent(ShellState& shell) {
     IgnoreBareCloseMessage(shell);
     HandleMenuEvent(shell);
+    HandleRecentFileEvent(shell);
     HandleImportEvent(shell);
     HandleOperationEvent(shell);
     HandleViewEvent(shell);
@@ -251,6 +253,7 @@ StartResult StartShell(ShellState& shell) {
         return StartResult::NoWindow;
     }
     TakeStoredEncoding(shell);
+    TakeStoredRecentFiles(shell);
     EnableDropsAndShortcuts();
     EnableOperationShortcuts();
     EnableViewShortcuts();
@@ -277,6 +280,7 @@ void EndShell(ShellState& shell) {
     shell.File = ScreenFile{};
     shell.Title.clear();
     shell.Picture = PictureFacts{};
+    shell.RecentFiles.clear();
     rook::ToolkitEnd();
     ReleaseGadgetFont(); // after the gadgets that showed it
     rook::DestroyToolkitHeap();

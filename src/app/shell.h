@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace inkswap {
 
@@ -67,7 +68,8 @@ struct ShellState {
     std::int32_t FittingZooms;     // a bit (1 << zoom) for each zoom whose window fits its screen
     bool Flash;                    // View > Flash: FLASH cells blink in the colour view
     bool FlashTimerRuns;
-    FlashPhase Phase; // the phase the colour view shows
+    FlashPhase Phase;                     // the phase the colour view shows
+    std::vector<std::string> RecentFiles; // File > Recent Files, newest first
 };
 
 enum class StartResult { Started, NoToolkit, NoMemory, NoWindow };

@@ -8,6 +8,7 @@
 #include "app/file_dialogs.h"
 #include "app/import_commands.h"
 #include "app/operations.h"
+#include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/shell.h"
 #include "app/view_menu.h"
@@ -1529,6 +1530,112 @@ TEST_F(ShellTest, ApproximatedCellsAreMarkedUntilAnotherScreenIsLoaded) {
     EXPECT_EQ(StatusShown(), "start.scr");
     ChooseMenuItem(MarkCellsItem); // as from another program: refused all the same
     EXPECT_TRUE(shell.MarkCells) << "the choice stays for the next import";
+}
+
+// The list keeps the newest first, each file once (named in any case, as
+// Windows names files), at most nine.
+TEST(RecentFilesTest, TheNewestComeFirstOnceEachAndTheOldestGoPastNine) {
+    std::vector<std::string> names;
+    for (const char* name : {"a.scr", "b.tap", "c.sna"}) {
+        PutFirst(names, name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"c.sna", "b.tap", "a.scr"}));
+    PutFirst(names, "A.SCR");
+    EXPECT_EQ(names, (std::vector<std::string>{"A.SCR", "c.sna", "b.tap"})) << "moved, not doubled";
+    TakeOff(names, "C.sna");
+    EXPECT_EQ(names, (std::vector<std::string>{"A.SCR", "b.tap"}));
+    for (int n = 0; n < 12; ++n) {
+        PutFirst(names, "f" + std::to_string(n) + ".scr");
+    }
+    ASSERT_EQ(names.size(), RecentFileLimit);
+    EXPECT_EQ(names.front(), "f11.scr");
+    EXPECT_EQ(names.back(), "f3.scr");
+}
+
+TEST(RecentFilesTest, ItemsAreNumberedForTheirDigitAndLongPathsShortened) {
+    const std::string deep =
+        "C:\\games\\spectrum\\collections\\from the eighties\\tapes\\ultimate\\knight lore.tzx";
+    struct Case {
+        std::size_t Index;
+        std::string Name;
+        std::string Text;
+    };
+    const Case table[] = {
+        {0, "C:\\a.scr", "&1 C:\\a.scr"},
+        {8, "D:\\Tom & Jerry.tap", "&9 D:\\Tom && Jerry.tap"},
+        {2, deep, "&3 C:\\games\\...\\knight lore.tzx"},
+        {3, std::string(70, 'x') + ".scr", "&4 " + std::string(70, 'x') + ".scr"},
+    };
+    for (const Case& c : table) {
+        EXPECT_EQ(RecentItemText(c.Index, c.Name), c.Text);
+    }
+}
+
+std::vector<std::string> RecentItemsShown() {
+    HMENU file = ::GetSubMenu(::GetMenu(rook::WindowID(MainWindow)), 0);
+    std::vector<std::string> texts;
+    for (int at = 0; at < ::GetMenuItemCount(file); ++at) {
+        char title[64] = {};
+        ::GetMenuStringA(file, static_cast<UINT>(at), title, sizeof title, MF_BYPOSITION);
+        if (std::string(title) != "Recent Files") {
+            continue;
+        }
+        HMENU recent = ::GetSubMenu(file, at);
+        for (int item = 0; item < ::GetMenuItemCount(recent); ++item) {
+            char text[300] = {};
+            ::GetMenuStringA(recent, static_cast<UINT>(item), text, sizeof text, MF_BYPOSITION);
+            const bool greyed =
+                (::GetMenuState(recent, static_cast<UINT>(item), MF_BYPOSITION) & MF_GRAYED) != 0;
+            texts.push_back(std::string(text) + (greyed ? " (greyed)" : ""));
+        }
+    }
+    return texts;
+}
+
+// Files opened and saved go to the top of the submenu, which is kept in
+// the registry; its items open their files as Open does, and one that no
+// longer opens is taken off once its box is closed.
+TEST_F(ShellTest, RecentFilesListsTheFilesOpenedAndSavedAndOpensThem) {
+    shell.RecentFiles.clear();
+    StoreTextList(RecentFilesValue, {});
+    ChooseMenuItem(99);
+    directory_.Write("one.scr", ScreenBytes(fixtures::Noise(1)));
+    directory_.Write("two.scr", ScreenBytes(fixtures::Noise(2)));
+    TakeStoredRecentFiles(shell);
+    EXPECT_EQ(RecentItemsShown(), std::vector<std::string>{"No recent files (greyed)"});
+    DropFiles({directory_.PathOf("one.scr")});
+    DropFiles({directory_.PathOf("two.scr")});
+    const std::string one = directory_.PathOf("one.scr");
+    const std::string two = directory_.PathOf("two.scr");
+    EXPECT_EQ(RecentItemsShown(),
+              (std::vector<std::string>{RecentItemText(0, two), RecentItemText(1, one)}));
+    dialogChoice = Wide(directory_.PathOf("three"));
+    ChooseMenuItem(SaveAsItem);
+    dialogChoice.clear();
+    const std::string three = directory_.PathOf("three.scr");
+    EXPECT_EQ(StoredTextList(RecentFilesValue), (std::vector<std::string>{three, two, one}))
+        << "kept for the next run";
+
+    ChooseMenuItem(RecentFileItem1 + 2);
+    EXPECT_FALSE(boxSeen);
+    EXPECT_EQ(PathShown(), one);
+    EXPECT_EQ(Screen(), ScreenBytes(fixtures::Noise(1)));
+    EXPECT_EQ(shell.RecentFiles, (std::vector<std::string>{one, three, two}));
+
+    CorrectCell(shell.Screen, 0, 0);
+    ChooseMenuItem(RecentFileItem1 + 2);
+    EXPECT_EQ(questionsAsked, 1) << "the corrections are asked about first";
+    EXPECT_EQ(PathShown(), two);
+
+    EXPECT_EQ(shell.RecentFiles, (std::vector<std::string>{two, one, three}));
+    std::filesystem::remove(directory_.Root() / "three.scr");
+    ChooseMenuItem(RecentFileItem1 + 2);
+    EXPECT_TRUE(boxSeen);
+    EXPECT_EQ(PathShown(), two) << "nothing else changed";
+    EXPECT_EQ(shell.RecentFiles, (std::vector<std::string>{two, one}));
+    EXPECT_EQ(StoredTextList(RecentFilesValue), shell.RecentFiles);
+    EXPECT_EQ(RecentItemsShown(),
+              (std::vector<std::string>{RecentItemText(0, two), RecentItemText(1, one)}));
 }
 
 class ShellEnvironment : public ::testing::Environment {

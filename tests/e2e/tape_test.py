@@ -3,17 +3,19 @@ works them: a tape of two screens dropped, the first shown pixel for
 pixel, Page Down to the second, a click and Ctrl+S, and the tape on disk
 differs from the original only in that screen and its block's checksum; a
 TZX tape and a +3DOS file the same way; Save As writing a plain screen
-file that Save then goes to; and a broken tape refused with the box.
+file that Save then goes to; a tape reopened from Recent Files in the next
+run; and a broken tape refused with the box.
 
     python3 tests/e2e/tape_test.py <inkswap.exe> [<build-dir> [<window_probe.exe>]]
 """
 
 import os
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
-from inkswap_driver import UserTestCase, noise, run_tests_with_probe, wait_for  # noqa: E402
+from inkswap_driver import UserTestCase, noise, run, run_tests_with_probe, wait_for  # noqa: E402
 from screen_reference import correct_cell  # noqa: E402
 from tape_files import (  # noqa: E402
     checksum,
@@ -114,6 +116,25 @@ class TapeTest(UserTestCase):
         self.correct(screen, 6, 6)
         self.save(copy, bytes(screen))
         self.assertEqual(self.read(tape), original, "the tape is left alone")
+
+    def test_recent_files_reopens_a_tape_in_the_next_run(self):
+        first, second = noise(76), noise(77)
+        path = self.write("game.tap", game_tape(first, second))
+        self.inkswap.drop([path])
+        self.assertShows(first, self.hover(3, 2))
+        self.inkswap.key("ctrl+q")
+        self.assertEqual(self.inkswap.process.wait(timeout=10), 0)
+        self.start(keep_settings=True)
+        left, top = self.inkswap.client
+        run("xdotool", "mousemove", str(left + 15), str(top - 10))  # the File menu
+        time.sleep(0.3)
+        self.inkswap.click()
+        time.sleep(0.5)
+        # Recent Files is its eighth item; the tape its first, by its digit.
+        run("xdotool", "key", *["Down"] * 8, "Right", "1")
+        self.assertTrue(wait_for(lambda: self.inkswap.status().startswith('game.tap: screen 1 of 2 "loading"')),
+                        self.inkswap.status())
+        self.assertShows(first, self.hover(3, 2))
 
     def test_a_broken_tape_is_refused(self):
         # Cut inside its first screen: a tape cut later keeps the screens
