@@ -54,8 +54,11 @@ HMENU RecentSubMenu() {
     HMENU file = ::GetSubMenu(::GetMenu(rook::WindowID(MainWindow)), 0);
     for (int at = 0; at < ::GetMenuItemCount(file); ++at) {
         HMENU sub = ::GetSubMenu(file, at);
+        if (sub == nullptr) {
+            continue;
+        }
         const auto first = static_cast<std::int32_t>(::GetMenuItemID(sub, 0));
-        if (sub != nullptr && first >= RecentFileItem1 && first <= NoRecentFileItem) {
+        if (first >= RecentFileItem1 && first <= NoRecentFileItem) {
             return sub;
         }
     }

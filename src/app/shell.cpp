@@ -93,6 +93,7 @@ bool BuildWindow(ShellState& shell) {
     BuildViewMenu();
     BuildHelpMenu();
     ChooseStartZoom(shell);
+    shell.Flash = StoredNumber(FlashSetting, 0) != 0;
     const WindowLayout layout = CurrentLayout(shell);
     MakeCanvas(BitmapCanvas, layout.BitmapCanvas);
     MakeCanvas(ColourCanvas, layout.ColourCanvas);

@@ -165,7 +165,6 @@ WindowLayout CurrentLayout(const ShellState& shell) {
 void ChooseStartZoom(ShellState& shell) {
     shell.Dpi = static_cast<std::int32_t>(rook::win32::WindowDpi(rook::WindowID(MainWindow)));
     FindFittingZooms(shell);
-    shell.Flash = StoredNumber(FlashSetting, 0) != 0;
     // The zoom the last run ended with, where it still fits.
     const std::int32_t kept = StoredNumber(ZoomSetting, 0);
     if (kept != 0 && ZoomFits(shell, kept)) {

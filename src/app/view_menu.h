@@ -38,7 +38,7 @@ WindowLayout CurrentLayout(const ShellState& shell);
 // Takes the DPI of the open window and the zoom it starts with: the one
 // the last run ended with where its window fits the work area, else the
 // largest of 1x to 4x not above 2 x DPI / 96 that fits (1x when none
-// does); and Flash as the last run left it.
+// does).
 void ChooseStartZoom(ShellState& shell);
 
 // Gives the window's gadgets the places and sizes of the current layout,
