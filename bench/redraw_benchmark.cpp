@@ -28,6 +28,7 @@
 
 #include "app/file_commands.h"
 #include "app/screen_display.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "app/status_display.h"
 #include "app/view_menu.h"
@@ -319,6 +320,8 @@ void MeasureFlash(inkswap::ShellState& shell, const fixtures::Screen& picture) {
 } // namespace
 
 int main() {
+    // The window as a new user's: no zoom, Flash or place kept from a run.
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, inkswap::SettingsKey);
     inkswap::ShellState shell{};
     if (inkswap::StartShell(shell) != inkswap::StartResult::Started) {
         std::puts("redraw_benchmark: the window could not be opened");

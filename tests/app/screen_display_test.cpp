@@ -7,6 +7,7 @@
 
 #include "app/cell_marks.h"
 #include "app/screen_display.h"
+#include "app/settings.h"
 #include "app/shell.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
@@ -277,6 +278,9 @@ TEST(CellMarking, FramesStayThroughEveryRedrawOfTheColourView) {
 class ShellEnvironment : public ::testing::Environment {
 public:
     void SetUp() override {
+        // A run starts as a new user's: a zoom or Flash kept by another
+        // test's run would change every picture.
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, SettingsKey);
         ASSERT_EQ(StartShell(shell), StartResult::Started);
         for (int i = 0; i < 20; ++i) {
             ::Sleep(10);

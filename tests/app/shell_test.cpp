@@ -58,8 +58,9 @@ ShellState shell{};
 constexpr char NotAKindBox[] =
     "this is not ZX Spectrum picture!\nNot a kind of file Inkswap reads.";
 
-// A ZIP archive of exactly a 48K SNA snapshot's size: a local header, its
-// stored data and the end of the central directory.
+// A broken ZIP archive of exactly a 48K SNA snapshot's size: a local
+// header, its stored data and the end of a central directory that claims
+// an entry it does not hold.
 Bytes ZipOfSnaSize() {
     Bytes zip = {'P', 'K', 3, 4};
     zip.resize(49179 - 22, 0x55);
@@ -257,8 +258,9 @@ TEST_F(ShellTest, FilesThatHoldNoScreenAreRefused) {
         {"broken.tap", notAKind}, // not even its first block is whole
         {"folder.scr", missing},
         {"missing.scr", missing},
-        {"archive.sna",
-         std::string(NotAScreenMessage) + "\nA ZIP archive, not a kind of file Inkswap reads."},
+        // Read as the archive it is, never as a snapshot: its damage is the reason.
+        {"archive.sna", std::string(NotAScreenMessage) +
+                            "\nDamaged: the central directory holds 0 entries, not 1."},
     };
     for (const auto& [name, text] : cases) {
         DropFiles({directory_.PathOf(name)});
