@@ -8,6 +8,7 @@
 #include "app/shell.h"
 #include "drawing/drawing_context.h"
 #include "screen/screen_image.h"
+#include "screen/screen_renderer.h"
 
 #include <bitset>
 #include <cstdint>
@@ -23,11 +24,11 @@ using CellMarks = std::bitset<CellCount>;
 // approximated, while View > Mark Approximated Cells is on; else none.
 CellMarks MarkedCells(const ShellState& shell);
 
-// Frames the cell (linear index) at the zoom in the current drawing
-// context; a cell off the screen is left alone.
-void DrawCellMark(std::int32_t cell, std::int32_t zoom);
+// Frames the cell (linear index) at the look's zoom, inside its border, in
+// the current drawing context; a cell off the screen is left alone.
+void DrawCellMark(std::int32_t cell, const ViewLook& look);
 
 // Frames every marked cell.
-void DrawCellMarks(const CellMarks& marks, std::int32_t zoom);
+void DrawCellMarks(const CellMarks& marks, const ViewLook& look);
 
 } // namespace inkswap

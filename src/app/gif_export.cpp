@@ -58,18 +58,20 @@ bool WriteDelayMetadata(IWICBitmapFrameEncode* frame) {
 
 // Encodes one frame; metadataWritten turns false when a frame of an
 // animation could not get its delay from the codec.
-bool EncodeFrame(IWICBitmapEncoder* encoder, IWICPalette* palette, std::vector<BYTE>& pixels,
-                 bool animated, bool& metadataWritten) {
+bool EncodeFrame(IWICBitmapEncoder* encoder, IWICPalette* palette, const IndexedPicture& picture,
+                 std::vector<BYTE>& pixels, bool animated, bool& metadataWritten) {
     ComPointer<IWICBitmapFrameEncode> frame;
-    if (!NewScreenFrame(encoder, GUID_WICPixelFormat8bppIndexed, frame) ||
+    if (!NewPictureFrame(encoder, GUID_WICPixelFormat8bppIndexed, picture.Width, picture.Height,
+                         frame) ||
         FAILED(frame->SetPalette(palette))) {
         return false;
     }
     if (animated && !WriteDelayMetadata(frame.get())) {
         metadataWritten = false;
     }
-    return SUCCEEDED(frame->WritePixels(ScreenHeight, ScreenWidth, static_cast<UINT>(pixels.size()),
-                                        pixels.data())) &&
+    return SUCCEEDED(frame->WritePixels(static_cast<UINT>(picture.Height),
+                                        static_cast<UINT>(picture.Width),
+                                        static_cast<UINT>(pixels.size()), pixels.data())) &&
            SUCCEEDED(frame->Commit());
 }
 
@@ -219,13 +221,14 @@ bool AddAnimationBlocks(std::vector<BYTE>& gif) {
 }
 
 // The GIF file's bytes, encoded into a stream in memory.
-bool EncodeGif(const std::uint8_t* screen, std::vector<BYTE>& gif) {
+bool EncodeGif(const std::uint8_t* screen, const PictureLook& look, std::vector<BYTE>& gif) {
     ComPointer<IWICImagingFactory> factory;
     if (!MakeImagingFactory(factory)) {
         return false;
     }
     // An exact palette always fits: nothing is dithered or approximated.
-    IndexedPicture picture = MakeIndexedPicture(screen, PictureLook{}, true);
+    const PictureLook exported{ColourView, 1, false, look.Palette, look.Border};
+    IndexedPicture picture = MakeIndexedPicture(screen, exported, true);
     std::vector<WICColor> colours;
     for (const rook::Colour colour : picture.Palette) {
         colours.push_back(OpaqueColour(colour));
@@ -243,7 +246,7 @@ bool EncodeGif(const std::uint8_t* screen, std::vector<BYTE>& gif) {
     const bool animated = picture.Frames.size() > 1;
     bool metadataWritten = !animated || WriteLoopMetadata(encoder.get());
     for (std::vector<std::uint8_t>& frame : picture.Frames) {
-        if (!EncodeFrame(encoder.get(), palette.get(), frame, animated, metadataWritten)) {
+        if (!EncodeFrame(encoder.get(), palette.get(), picture, frame, animated, metadataWritten)) {
             return false;
         }
     }
@@ -255,8 +258,8 @@ bool EncodeGif(const std::uint8_t* screen, std::vector<BYTE>& gif) {
 
 } // namespace
 
-bool ExportGif(const char* name, const std::uint8_t* screen) {
-    return WriteEncodedPicture(name, screen, EncodeGif);
+bool ExportGif(const char* name, const std::uint8_t* screen, const PictureLook& look) {
+    return WriteEncodedPicture(name, screen, look, EncodeGif);
 }
 
 } // namespace inkswap

@@ -1,18 +1,22 @@
 #pragma once
 // Exporting the colour picture as a GIF image: 256 x 192, one pixel per
-// Spectrum pixel, in exactly the colours the colour view shows. A screen
+// Spectrum pixel (320 x 240 inside the border), in exactly the colours the
+// colour view shows in the palette. A screen
 // with flashing cells becomes an animation of the two phases of FLASH, as
 // a Spectrum shows them, looping forever. The platform's own codec (the
 // Windows Imaging Component) encodes it.
+
+#include "screen/indexed_picture.h"
 
 #include <cstdint>
 
 namespace inkswap {
 
-// Writes the colour picture of the screen as a GIF file through the
-// platform's imaging component (WIC), replacing the file in one step as
-// Save does; false (the file as it was) when it could not be encoded or
-// written completely.
-bool ExportGif(const char* name, const std::uint8_t* screen);
+// Writes the colour picture of the screen in the look (its palette and
+// border; the scale, the grid and the view are taken as 1, none and the
+// colour view) as a GIF file through the platform's imaging component
+// (WIC), replacing the file in one step as Save does; false (the file as
+// it was) when it could not be encoded or written completely.
+bool ExportGif(const char* name, const std::uint8_t* screen, const PictureLook& look = {});
 
 } // namespace inkswap

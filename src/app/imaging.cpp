@@ -15,13 +15,13 @@ bool MakeImagingFactory(rook::win32::ComPointer<IWICImagingFactory>& factory) {
                                         reinterpret_cast<void**>(factory.put())));
 }
 
-bool NewScreenFrame(IWICBitmapEncoder* encoder, WICPixelFormatGUID format,
-                    rook::win32::ComPointer<IWICBitmapFrameEncode>& frame) {
+bool NewPictureFrame(IWICBitmapEncoder* encoder, WICPixelFormatGUID format, std::int32_t width,
+                     std::int32_t height, rook::win32::ComPointer<IWICBitmapFrameEncode>& frame) {
     rook::win32::ComPointer<IPropertyBag2> options;
     const WICPixelFormatGUID wanted = format;
     if (FAILED(encoder->CreateNewFrame(frame.put(), options.put())) ||
         FAILED(frame->Initialize(options.get())) ||
-        FAILED(frame->SetSize(ScreenWidth, ScreenHeight)) ||
+        FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) ||
         FAILED(frame->SetPixelFormat(&format))) {
         return false;
     }
@@ -41,11 +41,12 @@ bool StreamBytes(IStream* stream, std::vector<BYTE>& bytes) {
            read == bytes.size();
 }
 
-bool WriteEncodedPicture(const char* name, const std::uint8_t* screen,
-                         bool (*encode)(const std::uint8_t* screen, std::vector<BYTE>& bytes)) {
+bool WriteEncodedPicture(const char* name, const std::uint8_t* screen, const PictureLook& look,
+                         bool (*encode)(const std::uint8_t* screen, const PictureLook& look,
+                                        std::vector<BYTE>& bytes)) {
     try {
         std::vector<BYTE> bytes;
-        if (!encode(screen, bytes)) {
+        if (!encode(screen, look, bytes)) {
             return false;
         }
         return rook::ReplaceFileContent(name, bytes.data(),

@@ -7,6 +7,7 @@
 #include "app/picture_copy.h"
 #include "app/png_export.h"
 #include "app/screen_display.h"
+#include "app/view_menu.h"
 #include "container/proposed_name.h"
 #include "screen/correction_history.h"
 #include "screen/screen_image.h"
@@ -53,7 +54,7 @@ void Redo(ShellState& shell) {
 struct Export {
     SavedKind Kind;
     const char* Extension;
-    bool (*Write)(const char* name, const std::uint8_t* screen);
+    bool (*Write)(const char* name, const std::uint8_t* screen, const PictureLook& look);
 };
 constexpr Export PngExport = {SavedKind::PngImage, PngExtension, ExportPng};
 constexpr Export GifExport = {SavedKind::GifImage, GifExtension, ExportGif};
@@ -66,13 +67,15 @@ void ExportPicture(const ShellState& shell, const Export& export_) {
     if (!AskForSaveName(rook::WindowID(MainWindow), proposed.data(), export_.Kind, target)) {
         return; // Cancel changes nothing
     }
-    if (!export_.Write(target.data(), shell.Screen)) {
+    const PictureLook look{ColourView, 1, false, shell.Palette, ShownBorder(shell)};
+    if (!export_.Write(target.data(), shell.Screen, look)) {
         ShowError(UnexportedMessage);
     }
 }
 
 void Copy(const ShellState& shell) {
-    if (!CopyPicture(rook::WindowID(MainWindow), shell.Screen, shell.Zoom)) {
+    const ViewLook look{shell.Zoom, false, FlashPhase::Plain, shell.Palette, ShownBorder(shell)};
+    if (!CopyPicture(rook::WindowID(MainWindow), shell.Screen, look)) {
         ShowError(UncopiedMessage);
     }
 }

@@ -9,9 +9,10 @@ namespace {
 
 // The picture drawn into a global memory block as a packed DIB: the header,
 // then the rows bottom-up, as the drawing layer writes them.
-HGLOBAL PictureBlock(const std::uint8_t* screen, std::int32_t zoom) {
-    const std::int32_t width = ScreenWidth * zoom;
-    const std::int32_t height = ScreenHeight * zoom;
+HGLOBAL PictureBlock(const std::uint8_t* screen, const ViewLook& look) {
+    const ViewLook copied{look.Zoom, false, FlashPhase::Plain, look.Palette, look.Border};
+    const std::int32_t width = FramedWidth(copied.Zoom, copied.Border);
+    const std::int32_t height = FramedHeight(copied.Zoom, copied.Border);
     const std::int32_t pitch = rook::RowPitch(width, 24);
     const SIZE_T pixels = static_cast<SIZE_T>(pitch) * static_cast<SIZE_T>(height);
     HGLOBAL block = ::GlobalAlloc(GMEM_MOVEABLE, sizeof(BITMAPINFOHEADER) + pixels);
@@ -41,7 +42,7 @@ HGLOBAL PictureBlock(const std::uint8_t* screen, std::int32_t zoom) {
     }
     const bool drawn = context != nullptr && rook::StartDrawing(context) != 0;
     if (drawn) {
-        RenderScreenView(screen, ColourView, NoHighlight, NoHighlight, ViewLook{zoom});
+        RenderScreenView(screen, ColourView, NoHighlight, NoHighlight, copied);
         rook::StopDrawing();
     }
     ::GlobalUnlock(block);
@@ -54,8 +55,8 @@ HGLOBAL PictureBlock(const std::uint8_t* screen, std::int32_t zoom) {
 
 } // namespace
 
-bool CopyPicture(HWND owner, const std::uint8_t* screen, std::int32_t zoom) {
-    HGLOBAL block = PictureBlock(screen, zoom);
+bool CopyPicture(HWND owner, const std::uint8_t* screen, const ViewLook& look) {
+    HGLOBAL block = PictureBlock(screen, look);
     if (block == nullptr) {
         return false;
     }

@@ -1,5 +1,6 @@
 #include "app/screen_display.h"
 
+#include "app/view_menu.h"
 #include "drawing/drawing_context.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
@@ -27,6 +28,7 @@ ShownScreen shown = {};
 // perhaps for the highlight and the flash phase.
 bool ShowsAllBut(const std::uint8_t* screen, const ViewLook& look, const CellMarks& marks) {
     return shown.Known && shown.Look.Grid == look.Grid && shown.Look.Zoom == look.Zoom &&
+           shown.Look.Palette == look.Palette && shown.Look.Border == look.Border &&
            shown.Marks == marks && std::memcmp(shown.Screen.data(), screen, ScreenFileSize) == 0;
 }
 
@@ -47,7 +49,7 @@ void RedrawCells(const std::uint8_t* screen, const Picture& picture, const ViewL
         RenderScreenCell(screen, picture.View, cell % ScreenColumns, cell / ScreenColumns, x, y,
                          look);
         if (picture.View == ColourView && shown.Marks.test(static_cast<std::size_t>(cell))) {
-            DrawCellMark(cell, look.Zoom);
+            DrawCellMark(cell, look);
         }
     }
     rook::StopDrawing();
@@ -86,7 +88,8 @@ void ForgetShownScreen() {
 }
 
 ViewLook CurrentLook(const ShellState& shell) {
-    return {shell.Zoom, rook::GetGadgetState(GridBox) != 0, shell.Phase};
+    return {shell.Zoom, rook::GetGadgetState(GridBox) != 0, shell.Phase, shell.Palette,
+            ShownBorder(shell)};
 }
 
 void RecordShownScreen(const std::uint8_t* screen, std::int32_t x, std::int32_t y,

@@ -1,7 +1,7 @@
 #pragma once
 // What the two canvases show: the screen, the highlighted cell, the grid,
-// the zoom, the phase of FLASH and the marked cells they were last drawn
-// with. A pointer
+// the zoom, the phase of FLASH, the palette, the border and the marked
+// cells they were last drawn with. A pointer
 // movement changes at most the highlight, so it brings the canvases up to
 // date with the least drawing: nothing when they already show what it asks
 // for, the old and the new highlighted cell when only the highlight moves,
@@ -20,8 +20,8 @@ namespace inkswap {
 // Forgets what the canvases show: the next update redraws them whole.
 void ForgetShownScreen();
 
-// How the shell's canvases are to be drawn now: its zoom and flash phase,
-// and the grid as "Grid" says.
+// How the shell's canvases are to be drawn now: its zoom, flash phase,
+// palette and border, and the grid as "Grid" says.
 ViewLook CurrentLook(const ShellState& shell);
 
 // Records a whole redraw of both canvases: the screen with cell (x, y)

@@ -3,10 +3,11 @@
 // registry under HKEY_CURRENT_USER\Software\Inkswap: the encoding pictures
 // are imported with (value "ImportEncoding", a string: "fewest-ink",
 // "darker-paper" or "keep", the names inkswap-cli takes), the view (zoom,
-// grid, Flash, Correct Mode: numbers), the folder each file dialog was
-// last used in, the window's place and the files opened last. A value
-// that is missing, of another type or out of its range gives the default:
-// a user's hand edit or an older program's value never stops a start.
+// grid, Flash, Correct Mode, the border and its colour: numbers; the
+// palette: its name, as inkswap-cli takes it), the folder each file dialog
+// was last used in, the window's place and the files opened last. A value
+// that is missing, of another type or out of its range gives the default: a
+// user's hand edit or an older program's value never stops a start.
 
 #include "app/utf8_names.h"
 #include "screen/picture_import.h"
@@ -36,6 +37,8 @@ inline constexpr NumberSetting ZoomSetting = {L"Zoom", 1, 4};
 inline constexpr NumberSetting GridSetting = {L"Grid", 0, 1};
 inline constexpr NumberSetting FlashSetting = {L"Flash", 0, 1};
 inline constexpr NumberSetting CorrectModeSetting = {L"CorrectMode", 0, 1};
+inline constexpr NumberSetting BorderSetting = {L"Border", 0, 1};
+inline constexpr NumberSetting BorderColourSetting = {L"BorderColour", 0, 7};
 // The window's outer top-left corner in screen coordinates, which may be
 // negative left of or above the primary monitor.
 inline constexpr NumberSetting WindowLeftSetting = {L"WindowLeft", -100000, 100000};
@@ -47,6 +50,9 @@ std::int32_t StoredNumber(const NumberSetting& setting, std::int32_t fallback);
 // Keeps the number; false when it is out of range or the registry would
 // not take it.
 bool StoreNumber(const NumberSetting& setting, std::int32_t value);
+
+// The palette's name ("c0", REG_SZ).
+inline constexpr wchar_t PaletteValue[] = L"Palette";
 
 // The folders the dialogs were last used in (REG_SZ).
 inline constexpr wchar_t OpenFolderValue[] = L"OpenFolder";

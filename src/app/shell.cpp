@@ -31,6 +31,7 @@
 #include "window/window.h"
 #include "window/window_procedure.h"
 
+#include <algorithm>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -92,6 +93,7 @@ bool BuildWindow(ShellState& shell) {
     BuildOperationsMenu();
     BuildViewMenu();
     BuildHelpMenu();
+    TakeStoredLook(shell);
     ChooseStartZoom(shell);
     shell.Flash = StoredNumber(FlashSetting, 0) != 0;
     const WindowLayout layout = CurrentLayout(shell);
@@ -109,17 +111,22 @@ bool BuildWindow(ShellState& shell) {
     return true;
 }
 
-// The pointer's cell: canvas pixels divided by the cell's size at the zoom,
-// rounding towards minus infinity.
+// The pointer's cell: the picture's pixels (the canvas's, less the border)
+// divided by the cell's size at the zoom, rounding towards minus infinity.
 std::int32_t CellOf(std::int32_t pixel, std::int32_t zoom) {
     const std::int32_t size = CellSize(zoom);
     return pixel >= 0 ? pixel / size : -((size - 1 - pixel) / size);
 }
 
+// A point on the border, or off the canvas in a drag, is no cell.
 void ReadPointerCell(ShellState& shell, std::int32_t gadget) {
-    shell.CellKnown = true;
-    shell.X = CellOf(rook::GetGadgetAttribute(gadget, rook::CanvasAttrPointerX), shell.Zoom);
-    shell.Y = CellOf(rook::GetGadgetAttribute(gadget, rook::CanvasAttrPointerY), shell.Zoom);
+    const std::int32_t border = ShownBorder(shell);
+    const std::int32_t x = rook::GetGadgetAttribute(gadget, rook::CanvasAttrPointerX);
+    const std::int32_t y = rook::GetGadgetAttribute(gadget, rook::CanvasAttrPointerY);
+    shell.X = CellOf(x - PictureLeft(shell.Zoom, border), shell.Zoom);
+    shell.Y = CellOf(y - PictureTop(shell.Zoom, border), shell.Zoom);
+    shell.CellKnown =
+        shell.X >= 0 && shell.X < ScreenColumns && shell.Y >= 0 && shell.Y < ScreenRows;
 }
 
 void HandleCanvasEvent(ShellState& shell, std::int32_t gadget) {
@@ -155,6 +162,26 @@ void HandleGadgetEvent(ShellState& shell) {
     }
 }
 
+// While the border is shown its colour comes first in the note, just after
+// the file part: "border red", then any note on a picture.
+void NoteBorder(std::int32_t border, PictureNote& note) {
+    if (!HasBorder(border)) {
+        return;
+    }
+    std::string text = std::string("border ") + ColourName(border);
+    if (note[0] != '\0') {
+        text += StatusSeparator;
+        text += note.data();
+    }
+    // A note too long for the facts loses its end, at a character boundary.
+    std::size_t length = std::min(text.size(), note.size() - 1);
+    while (length < text.size() && length > 0 && (text[length] & 0xC0) == 0x80) {
+        --length;
+    }
+    text.copy(note.data(), length);
+    note[length] = '\0';
+}
+
 // The status line follows whatever the event changed: the file, its
 // modified mark, the cell under the pointer or that cell's bytes.
 void UpdateStatus(const ShellState& shell) {
@@ -170,6 +197,7 @@ void UpdateStatus(const ShellState& shell) {
         FormatPictureNote(namedAlready ? nullptr : shell.Picture.Path.c_str(), shell.Picture.Import,
                           facts.Note);
     }
+    NoteBorder(ShownBorder(shell), facts.Note);
     ShowStatus(facts);
 }
 
@@ -295,7 +323,7 @@ void RedrawScreen(const ShellState& shell, std::int32_t x, std::int32_t y) {
         drawn = rook::StartDrawing(rook::CanvasOutput(picture.Canvas)) != 0 && drawn;
         RenderScreenView(shell.Screen, picture.View, x, y, look);
         if (picture.View == ColourView) {
-            DrawCellMarks(marks, look.Zoom);
+            DrawCellMarks(marks, look);
         }
         rook::StopDrawing();
     }

@@ -67,6 +67,9 @@ struct ShellState {
     std::int32_t Dpi;              // of the window's monitor
     std::int32_t FittingZooms;     // a bit (1 << zoom) for each zoom whose window fits its screen
     bool Flash;                    // View > Flash: FLASH cells blink in the colour view
+    DisplayPalette Palette;        // View > Palette: the colours shown, exported and copied
+    bool Border;                   // View > Border: the pictures inside the screen's border
+    std::int32_t BorderColour;     // View > Border Colour, for a screen whose file gives none
     bool FlashTimerRuns;
     FlashPhase Phase;                     // the phase the colour view shows
     std::vector<std::string> RecentFiles; // File > Recent Files, newest first

@@ -5,6 +5,7 @@
 #include "app/menu_items.h"
 #include "app/screen_display.h"
 #include "app/settings.h"
+#include "container/status_line.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
 #include "platform/win32/dpi.h"
@@ -13,6 +14,9 @@
 #include "window/menu.h"
 #include "window/window.h"
 #include "window/window_timer.h"
+
+#include <iterator>
+#include <string>
 
 namespace inkswap {
 
@@ -34,6 +38,7 @@ constexpr ViewShortcut ViewShortcuts[] = {
     {Control | VK_OEM_MINUS, ZoomOutItem},
     {Control | VK_SUBTRACT, ZoomOutItem},
     {'F', FlashItem},
+    {'B', BorderItem},
 };
 
 constexpr const char* ZoomTexts[] = {"Zoom 1x\tCtrl+1", "Zoom 2x\tCtrl+2", "Zoom 3x\tCtrl+3",
@@ -61,14 +66,19 @@ std::int32_t MenuBarTaken(std::int32_t dpi) {
     return taken > 0 ? taken : 0;
 }
 
-WindowLayout LayoutAt(std::int32_t zoom, std::int32_t dpi) {
-    return LayoutFor(zoom, dpi, CanvasBorder(dpi), MenuBarTaken(dpi));
+// The palettes' items, in DisplayPalette's order.
+constexpr const char* PaletteTexts[] = {"Inkswap", "Emulator (0xC0)", "Emulator (0xCD)",
+                                        "Emulator (0xD7)", "Greyscale"};
+static_assert(std::size(PaletteTexts) == DisplayPaletteCount, "an item for each palette");
+
+WindowLayout LayoutAt(std::int32_t zoom, std::int32_t dpi, bool framed) {
+    return LayoutFor(zoom, dpi, CanvasBorder(dpi), MenuBarTaken(dpi), framed);
 }
 
 void FindFittingZooms(ShellState& shell) {
     shell.FittingZooms = 0;
     for (std::int32_t zoom = SmallestZoom; zoom <= LargestZoom; ++zoom) {
-        const WindowLayout layout = LayoutAt(zoom, shell.Dpi);
+        const WindowLayout layout = LayoutAt(zoom, shell.Dpi, shell.Border);
         if (rook::WindowSizeFits(MainWindow, layout.ClientWidth, layout.ClientHeight)) {
             shell.FittingZooms |= 1 << zoom;
         }
@@ -107,6 +117,36 @@ void ToggleFlash(ShellState& shell) {
     UpdateFlashTimer(shell);
 }
 
+// The border widens the window: a zoom that no longer fits gives way to
+// the largest that does (1x when none does).
+void ToggleBorder(ShellState& shell) {
+    shell.Border = !shell.Border;
+    StoreNumber(BorderSetting, shell.Border ? 1 : 0);
+    FindFittingZooms(shell);
+    while (shell.Zoom > SmallestZoom && !ZoomFits(shell, shell.Zoom)) {
+        --shell.Zoom;
+        StoreNumber(ZoomSetting, shell.Zoom);
+    }
+    ApplyLayout(shell, true);
+    ForgetShownScreen();
+    RedrawKeepingHighlight(shell);
+    MarkViewItems(shell);
+}
+
+void ChooseBorderColour(ShellState& shell, std::int32_t colour) {
+    shell.BorderColour = colour;
+    StoreNumber(BorderColourSetting, colour);
+    MarkViewItems(shell);
+    RedrawKeepingHighlight(shell);
+}
+
+void ChoosePalette(ShellState& shell, DisplayPalette palette) {
+    shell.Palette = palette;
+    StoreText(PaletteValue, DisplayPaletteKey(palette));
+    MarkViewItems(shell);
+    RedrawKeepingHighlight(shell);
+}
+
 // The other phase, drawn in the flashing cells only.
 void Blink(ShellState& shell) {
     shell.Phase = shell.Phase == FlashPhase::Plain ? FlashPhase::Swapped : FlashPhase::Plain;
@@ -135,6 +175,12 @@ void HandleViewItem(ShellState& shell, std::int32_t item) {
         ToggleFlash(shell);
     } else if (item == MarkCellsItem && CanChoose(shell, item)) {
         ToggleCellMarks(shell);
+    } else if (item == BorderItem) {
+        ToggleBorder(shell);
+    } else if (item >= BorderColourItem0 && item <= BorderColourItem7) {
+        ChooseBorderColour(shell, item - BorderColourItem0);
+    } else if (item >= PaletteItem0 && item <= PaletteItemLast) {
+        ChoosePalette(shell, static_cast<DisplayPalette>(item - PaletteItem0));
     }
 }
 
@@ -150,6 +196,20 @@ void BuildViewMenu() {
     rook::MenuBar();
     rook::MenuItem(FlashItem, "Flash\tF");
     rook::MenuItem(MarkCellsItem, "Mark Approximated Cells");
+    rook::MenuBar();
+    rook::MenuItem(BorderItem, "Border\tB");
+    rook::OpenSubMenu("Border Colour");
+    for (std::int32_t colour = 0; colour < 8; ++colour) {
+        std::string text = ColourName(colour);
+        text[0] = static_cast<char>(text[0] - 'a' + 'A');
+        rook::MenuItem(BorderColourItem0 + colour, text.c_str());
+    }
+    rook::CloseSubMenu();
+    rook::OpenSubMenu("Palette");
+    for (std::int32_t palette = 0; palette < DisplayPaletteCount; ++palette) {
+        rook::MenuItem(PaletteItem0 + palette, PaletteTexts[palette]);
+    }
+    rook::CloseSubMenu();
 }
 
 void EnableViewShortcuts() {
@@ -159,7 +219,25 @@ void EnableViewShortcuts() {
 }
 
 WindowLayout CurrentLayout(const ShellState& shell) {
-    return LayoutAt(shell.Zoom, shell.Dpi);
+    return LayoutAt(shell.Zoom, shell.Dpi, shell.Border);
+}
+
+void TakeStoredLook(ShellState& shell) {
+    shell.Palette = DisplayPalette::Inkswap;
+    Utf8Name key{};
+    if (StoredText(PaletteValue, key)) {
+        FindDisplayPalette(key.data(), shell.Palette); // an unknown name leaves the default
+    }
+    shell.Border = StoredNumber(BorderSetting, 0) != 0;
+    shell.BorderColour = StoredNumber(BorderColourSetting, 0);
+}
+
+std::int32_t ShownBorder(const ShellState& shell) {
+    if (!shell.Border) {
+        return Borderless;
+    }
+    const int kept = BorderColourOf(shell.File, shell.ScreenIndex);
+    return HasBorder(kept) ? kept : shell.BorderColour;
 }
 
 void ChooseStartZoom(ShellState& shell) {
@@ -224,6 +302,11 @@ void MarkViewItems(const ShellState& shell) {
     rook::SetMenuRadioItem(FileMenu, ZoomItem1, ZoomItem4, ZoomItem1 + shell.Zoom - SmallestZoom);
     rook::SetMenuItemState(FileMenu, FlashItem, shell.Flash ? 1 : 0);
     rook::SetMenuItemState(FileMenu, MarkCellsItem, shell.MarkCells ? 1 : 0);
+    rook::SetMenuItemState(FileMenu, BorderItem, shell.Border ? 1 : 0);
+    rook::SetMenuRadioItem(FileMenu, BorderColourItem0, BorderColourItem7,
+                           BorderColourItem0 + shell.BorderColour);
+    rook::SetMenuRadioItem(FileMenu, PaletteItem0, PaletteItemLast,
+                           PaletteItem0 + static_cast<std::int32_t>(shell.Palette));
 }
 
 void UpdateFlashTimer(ShellState& shell) {

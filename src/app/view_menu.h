@@ -1,11 +1,13 @@
 #pragma once
-// The View menu: the zoom of the two pictures (1x to 4x, in and out),
-// FLASH in the colour view and the frames around the cells the last
-// picture's import approximated; and how the window follows the zoom and the DPI
-// of its monitor. A zoom whose window would not fit the work area of its
-// monitor is greyed. While Flash is on and the picture has flashing cells,
-// a timer swaps their ink and paper every 320 ms, as a Spectrum does every
-// 16 frames; otherwise no timer runs.
+// The View menu: the zoom of the two pictures (1x to 4x, in and out), FLASH
+// in the colour view, the frames around the cells the last picture's import
+// approximated, the border around both pictures, the border's colour for
+// screens whose file gives none and the palette; and how the window follows
+// the zoom, the border and the DPI of its monitor. A zoom whose window
+// would not fit the work area of its monitor is greyed. While Flash is on
+// and the picture has flashing cells, a timer swaps their ink and paper
+// every 320 ms, as a Spectrum does every 16 frames; otherwise no timer
+// runs.
 
 #include "app/shell.h"
 #include "app/window_layout.h"
@@ -22,18 +24,34 @@ inline constexpr std::int32_t ZoomOutItem = 17;
 inline constexpr std::int32_t FlashItem = 18;
 // After the import items.
 inline constexpr std::int32_t MarkCellsItem = 29;
+inline constexpr std::int32_t BorderItem = 30;
+inline constexpr std::int32_t BorderColourItem0 = 31; // black; the colours 1 to 7 follow
+inline constexpr std::int32_t BorderColourItem7 = 38;
+// After the recent files' items: the palettes in DisplayPalette's order.
+inline constexpr std::int32_t PaletteItem0 = 50;
+inline constexpr std::int32_t PaletteItemLast = PaletteItem0 + DisplayPaletteCount - 1;
 
 inline constexpr std::int32_t FlashTimer = 0;
 inline constexpr std::int32_t FlashInterval = 320; // milliseconds: 16 frames at 50 Hz
 
 // "View" at the end of the menu bar being built, and its shortcuts: Ctrl+1
 // to Ctrl+4, Ctrl+= and Ctrl with the keypad's plus, Ctrl+- and Ctrl with
-// the keypad's minus, F.
+// the keypad's minus, F, B.
 void BuildViewMenu();
 void EnableViewShortcuts();
 
-// The layout of the shell's window at its zoom and DPI.
+// The layout of the shell's window at its zoom, border and DPI.
 WindowLayout CurrentLayout(const ShellState& shell);
+
+// Takes the palette, the border and its colour the last run ended with
+// (the defaults where none is kept or a value is damaged); before the
+// start zoom is chosen, since the border widens the window.
+void TakeStoredLook(ShellState& shell);
+
+// The colour the pictures' border is shown in: Borderless while View >
+// Border is off, else the one the file gives the screen, else the one
+// chosen in View > Border Colour.
+std::int32_t ShownBorder(const ShellState& shell);
 
 // Takes the DPI of the open window and the zoom it starts with: the one
 // the last run ended with where its window fits the work area, else the
@@ -53,8 +71,8 @@ void HandleViewEvent(ShellState& shell);
 // Whether the zoom's window fits the work area, as last found.
 bool ZoomFits(const ShellState& shell, std::int32_t zoom);
 
-// Marks the current zoom, the Flash state and whether approximated cells
-// are marked in the menu.
+// Marks the current zoom, the Flash state, whether approximated cells
+// are marked, the border, its colour and the palette in the menu.
 void MarkViewItems(const ShellState& shell);
 
 // Starts the flash timer when Flash is on and the picture has flashing

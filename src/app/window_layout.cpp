@@ -1,17 +1,19 @@
 #include "app/window_layout.h"
 
 #include "platform/win32/dpi.h"
-#include "screen/screen_image.h"
+#include "screen/screen_renderer.h"
 
 namespace inkswap {
 
 WindowLayout LayoutFor(std::int32_t zoom, std::int32_t dpi, std::int32_t border,
-                       std::int32_t menuBar) {
+                       std::int32_t menuBar, bool framed) {
     const auto scaled = [dpi](std::int32_t value) {
         return rook::win32::ScaleForDpi(value, static_cast<UINT>(dpi));
     };
-    const std::int32_t width = ScreenWidth * zoom;
-    const std::int32_t height = ScreenHeight * zoom;
+    // Any colour stands for the border: only its size matters here.
+    const std::int32_t frame = framed ? 0 : Borderless;
+    const std::int32_t width = FramedWidth(zoom, frame);
+    const std::int32_t height = FramedHeight(zoom, frame);
     const std::int32_t top = scaled(CorrectModeBoxPlacement.Height);
     const std::int32_t colourLeft = width + 2 * border + scaled(14);
     const std::int32_t statusTop = top + height + 2 * border + scaled(2);

@@ -4,7 +4,7 @@
 // check or drive it. Gadgets are placed in the window's client area.
 //
 // The two pictures are as large as the zoom makes them (256 x 192 Spectrum
-// pixels, each zoom x zoom); the check boxes, the status line and the
+// pixels, each zoom x zoom; 320 x 240 inside the border); the check boxes, the status line and the
 // spaces between scale with the DPI. The constants below are the layout at
 // 2x and 96 DPI, the one the window opens with there.
 
@@ -46,9 +46,10 @@ struct WindowLayout {
 
 // The layout at the zoom (1 to 4) and the DPI, for canvases whose border is
 // `border` pixels wide on each side and a menu bar that takes `menuBar`
-// pixels from the client area. The client area ends below the status line
-// by as much as the status line stands in from the left.
+// pixels from the client area, the pictures inside the screen's border
+// when framed. The client area ends below the status line by as much as
+// the status line stands in from the left.
 WindowLayout LayoutFor(std::int32_t zoom, std::int32_t dpi, std::int32_t border,
-                       std::int32_t menuBar);
+                       std::int32_t menuBar, bool framed = false);
 
 } // namespace inkswap

@@ -1,11 +1,15 @@
 // What ExportGif writes, decoded again by the platform's own GIF decoder:
 // one frame, or two when cells flash, each pixel for pixel the colour
-// picture of its phase; an animation's delays and its loop block.
+// picture of its phase; an animation's delays and its loop block. And what
+// both exports, GIF and PNG, make of a palette and a border.
 
 #include "app/gif_export.h"
+#include "app/png_export.h"
 
 #include "platform/win32/owners.h"
+#include "screen/display_palette.h"
 #include "screen/screen_image.h"
+#include "screen/screen_renderer.h"
 #include "screen_fixtures.h"
 #include "support/temp_directory.h"
 
@@ -15,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <filesystem>
 #include <iomanip>
 #include <sstream>
@@ -112,22 +118,24 @@ public:
     }
 
     // The frame's pixels as colour values (ColourPicture's form), through a
-    // converter to 32-bit BGRA; empty when it is not 256 x 192 or cannot be read.
-    std::vector<rook::Colour> FramePixels(UINT index) const {
+    // converter to 32-bit BGRA; empty when it is not of the size (256 x 192
+    // unless told) or cannot be read.
+    std::vector<rook::Colour> FramePixels(UINT index, UINT wantedWidth = ScreenWidth,
+                                          UINT wantedHeight = ScreenHeight) const {
         ComPointer<IWICBitmapFrameDecode> frame;
         ComPointer<IWICFormatConverter> converter;
         UINT width = 0;
         UINT height = 0;
         if (FAILED(decoder_->GetFrame(index, frame.put())) ||
-            FAILED(frame->GetSize(&width, &height)) || width != ScreenWidth ||
-            height != ScreenHeight || FAILED(factory_->CreateFormatConverter(converter.put())) ||
+            FAILED(frame->GetSize(&width, &height)) || width != wantedWidth ||
+            height != wantedHeight || FAILED(factory_->CreateFormatConverter(converter.put())) ||
             FAILED(converter->Initialize(frame.get(), GUID_WICPixelFormat32bppBGRA,
                                          WICBitmapDitherTypeNone, nullptr, 0,
                                          WICBitmapPaletteTypeCustom))) {
             return {};
         }
-        std::vector<BYTE> bgra(PixelCount * 4);
-        if (FAILED(converter->CopyPixels(nullptr, ScreenWidth * 4, static_cast<UINT>(bgra.size()),
+        std::vector<BYTE> bgra(std::size_t{width} * height * 4);
+        if (FAILED(converter->CopyPixels(nullptr, width * 4, static_cast<UINT>(bgra.size()),
                                          bgra.data()))) {
             return {};
         }
@@ -180,17 +188,18 @@ std::string Hex(rook::Colour colour) {
     return text.str();
 }
 
-// Reports the first pixel that differs.
+// Reports the first pixel that differs, in rows of width pixels.
 ::testing::AssertionResult SamePixels(const std::vector<rook::Colour>& actual,
-                                      const std::vector<rook::Colour>& expected) {
+                                      const std::vector<rook::Colour>& expected,
+                                      std::size_t width = ScreenWidth) {
     if (actual.size() != expected.size()) {
         return ::testing::AssertionFailure() << actual.size() << " pixels, not " << expected.size();
     }
     for (std::size_t at = 0; at < actual.size(); ++at) {
         if (actual[at] != expected[at]) {
             return ::testing::AssertionFailure()
-                   << "pixel (" << at % ScreenWidth << ", " << at / ScreenWidth << ") is "
-                   << Hex(actual[at]) << ", not " << Hex(expected[at]);
+                   << "pixel (" << at % width << ", " << at / width << ") is " << Hex(actual[at])
+                   << ", not " << Hex(expected[at]);
         }
     }
     return ::testing::AssertionSuccess();
@@ -266,6 +275,61 @@ TEST(GifExport, AnExportIntoAMissingFolderFailsAndCreatesNothing) {
     EXPECT_FALSE(ExportGif(name.c_str(), fixtures::Noise(5).data()));
     EXPECT_FALSE(std::filesystem::exists(missing));
     EXPECT_TRUE(std::filesystem::is_empty(folder.Root()));
+}
+
+} // namespace
+
+namespace {
+
+// The colour picture in the palette, inside a border of colour number
+// border at its normal level when there is one: 320 x 240, the picture
+// from (32, 24).
+std::vector<rook::Colour> Framed(const fixtures::Screen& screen, DisplayPalette palette,
+                                 std::int32_t border) {
+    std::vector<rook::Colour> picture(PixelCount);
+    ColourPicture(screen.data(), picture.data(), FlashPhase::Plain, palette);
+    if (border < 0) {
+        return picture;
+    }
+    std::vector<rook::Colour> framed(320 * 240, PaletteColour(palette, border, false));
+    for (std::size_t y = 0; y < ScreenHeight; ++y) {
+        std::copy_n(picture.begin() + static_cast<std::ptrdiff_t>(y * ScreenWidth), ScreenWidth,
+                    framed.begin() + static_cast<std::ptrdiff_t>((y + 24) * 320 + 32));
+    }
+    return framed;
+}
+
+// Both exports take the look's palette and border; its view, scale and
+// grid never change them: the colour picture, one pixel a Spectrum pixel.
+TEST(PictureExport, PngAndGifFollowThePaletteAndTheBorder) {
+    struct LookCase {
+        PictureLook Look;
+        const char* Name;
+    };
+    const LookCase cases[] = {
+        {{ColourView, 1, false, DisplayPalette::Inkswap, Borderless}, "plain"},
+        {{ColourView, 1, false, DisplayPalette::CD, 2}, "0xCD, red border"},
+        {{ColourView, 1, false, DisplayPalette::Grey, 5}, "grey, cyan border"},
+        {{ColourView, 1, false, DisplayPalette::C0, 0}, "0xC0, black border"},
+        {{BitmapView, 3, true, DisplayPalette::D7, 6}, "0xD7, yellow border, view ignored"},
+    };
+    const testsupport::TempDirectory folder;
+    const fixtures::Screen screen = WithoutFlash(fixtures::Noise(12));
+    for (const LookCase& c : cases) {
+        const std::vector<rook::Colour> expected = Framed(screen, c.Look.Palette, c.Look.Border);
+        const UINT width = c.Look.Border < 0 ? ScreenWidth : 320;
+        const UINT height = c.Look.Border < 0 ? ScreenHeight : 240;
+        for (const bool png : {true, false}) {
+            SCOPED_TRACE(testing::Message() << c.Name << (png ? ", PNG" : ", GIF"));
+            const std::string name = folder.PathOf(png ? "picture.png" : "picture.gif");
+            ASSERT_TRUE(png ? ExportPng(name.c_str(), screen.data(), c.Look)
+                            : ExportGif(name.c_str(), screen.data(), c.Look));
+            const DecodedGif decoded(folder.Read(png ? "picture.png" : "picture.gif"));
+            ASSERT_TRUE(decoded.Opened());
+            EXPECT_EQ(decoded.FrameCount(), 1u);
+            EXPECT_TRUE(SamePixels(decoded.FramePixels(0, width, height), expected, width));
+        }
+    }
 }
 
 } // namespace

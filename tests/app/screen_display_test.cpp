@@ -224,7 +224,7 @@ TEST(FlashPhase, PaintsJustTheFlashingCellsOfTheColourView) {
     {
         testsupport::ScopedDrawing drawing(output);
         RenderScreenView(shell.Screen, ColourView, x, y, ViewLook{2, false, phase});
-        DrawCellMarks(marks, 2);
+        DrawCellMarks(marks, ViewLook{2});
     }
     if (std::memcmp(output.Pixels(), BackBuffer(ColourCanvas), output.PixelBytes()) != 0) {
         return ::testing::AssertionFailure() << "the colour view differs from a marked render";

@@ -4,6 +4,7 @@
 // their modal loop.
 
 #include "app/cell_keys.h"
+#include "app/cell_marks.h"
 #include "app/file_commands.h"
 #include "app/file_dialogs.h"
 #include "app/import_commands.h"
@@ -16,9 +17,13 @@
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
 #include "runtime/toolkit_heap.h"
+#include "screen/display_palette.h"
 #include "screen/picture_import.h"
 #include "screen/screen_image.h"
+#include "screen/screen_renderer.h"
 #include "screen_fixtures.h"
+#include "snapshot_fixtures.h"
+#include "support/memory_output.h"
 #include "support/picture_bytes.h"
 #include "support/temp_directory.h"
 #include "support/test_data_object.h"
@@ -1503,6 +1508,294 @@ TEST_F(ZoomTest, TheViewTheBoxesAndTheOpenFolderAreKeptForTheNextRun) {
     shell.Path = nullptr; // no file: the kept folder
     ChooseMenuItem(OpenItem);
     EXPECT_EQ(std::filesystem::path(dialogFolder), elsewhere.Root());
+}
+
+// The pointer off the window, so that no movement moves the highlight;
+// both pictures drawn again without one.
+void ParkPointer() {
+    ::SetCursorPos(0, 0);
+    RedrawScreen(shell, NoHighlight, NoHighlight);
+}
+
+// The canvas's back buffer holds what a whole render of its view gives in
+// the look with cell (x, y) highlighted, the marked cells framed in the
+// colour view.
+::testing::AssertionResult CanvasShows(std::int32_t canvas, const ViewLook& look, std::int32_t x,
+                                       std::int32_t y, const CellMarks& marks = {}) {
+    testsupport::MemoryOutput output(FramedWidth(look.Zoom, look.Border),
+                                     FramedHeight(look.Zoom, look.Border));
+    {
+        testsupport::ScopedDrawing drawing(output);
+        RenderScreenView(shell.Screen, Pictures[canvas].View, x, y, look);
+        if (Pictures[canvas].View == ColourView) {
+            DrawCellMarks(marks, look);
+        }
+    }
+    const auto buffer = reinterpret_cast<HBITMAP>(
+        static_cast<std::intptr_t>(rook::GetGadgetAttribute(canvas, rook::CanvasAttrImage)));
+    DIBSECTION section{};
+    ::GetObjectA(buffer, sizeof section, &section);
+    if (section.dsBm.bmWidth != output.Width() || section.dsBm.bmHeight != output.Height()) {
+        return ::testing::AssertionFailure()
+               << "canvas " << canvas << " is " << section.dsBm.bmWidth << "x"
+               << section.dsBm.bmHeight << ", not " << output.Width() << "x" << output.Height();
+    }
+    if (std::memcmp(output.Pixels(), section.dsBm.bmBits, output.PixelBytes()) != 0) {
+        return ::testing::AssertionFailure() << "canvas " << canvas << " differs from a render";
+    }
+    return ::testing::AssertionSuccess();
+}
+
+ViewLook LookWith(DisplayPalette palette, std::int32_t border) {
+    return {shell.Zoom, rook::GetGadgetState(GridBox) != 0, FlashPhase::Plain, palette, border};
+}
+
+// Each palette is a radio item that colours both views at once and is kept
+// for the next run; the screen's bytes never change.
+TEST_F(ShellTest, ThePaletteColoursBothViewsAndIsKeptButNeverTheBytes) {
+    ParkPointer();
+    EXPECT_TRUE(RadioChecked(PaletteItem0)) << "Inkswap's own at the start";
+    const Bytes before = Screen();
+    for (const DisplayPalette palette :
+         {DisplayPalette::CD, DisplayPalette::Grey, DisplayPalette::C0, DisplayPalette::D7,
+          DisplayPalette::Inkswap}) {
+        const auto number = static_cast<std::int32_t>(palette);
+        SCOPED_TRACE(DisplayPaletteKey(palette));
+        ChooseMenuItem(PaletteItem0 + number);
+        EXPECT_EQ(shell.Palette, palette);
+        for (std::int32_t item = PaletteItem0; item <= PaletteItemLast; ++item) {
+            EXPECT_EQ(RadioChecked(item), item == PaletteItem0 + number) << item;
+        }
+        Utf8Name kept{};
+        ASSERT_TRUE(StoredText(PaletteValue, kept));
+        EXPECT_STREQ(kept.data(), DisplayPaletteKey(palette));
+        for (const std::int32_t canvas : {BitmapCanvas, ColourCanvas}) {
+            EXPECT_TRUE(
+                CanvasShows(canvas, LookWith(palette, Borderless), NoHighlight, NoHighlight));
+        }
+        EXPECT_EQ(Screen(), before);
+    }
+}
+
+// A 48K SNA snapshot of the screen whose header gives the border colour.
+Bytes SnaWithBorder(const fixtures::Screen& screen, std::uint8_t border) {
+    Bytes sna = fixtures::Sna48(fixtures::Memory48(7, screen));
+    sna[26] = border;
+    return sna;
+}
+
+// The border takes the colour the file gives its screen; a screen whose
+// file gives none takes the one chosen in View > Border Colour. The status
+// line names it while the border is shown; the highlight, the grid and
+// the marked cells land on their cells inside it.
+TEST_F(ShellTest, TheBorderIsTheFilesColourElseTheChosenOne) {
+    ChooseMenuItem(BorderItem);
+    ASSERT_TRUE(shell.Border);
+    EXPECT_TRUE(RadioChecked(BorderItem));
+    EXPECT_EQ(StoredNumber(BorderSetting, -1), 1);
+    EXPECT_TRUE(RadioChecked(BorderColourItem0)) << "black at the start";
+    ChooseMenuItem(BorderColourItem0 + 4);
+    for (std::int32_t item = BorderColourItem0; item <= BorderColourItem7; ++item) {
+        EXPECT_EQ(RadioChecked(item), item == BorderColourItem0 + 4) << item;
+    }
+    EXPECT_EQ(StoredNumber(BorderColourSetting, -1), 4);
+    ParkPointer();
+    EXPECT_EQ(StatusShown(), "start.scr | border green");
+    for (const std::int32_t canvas : {BitmapCanvas, ColourCanvas}) {
+        EXPECT_TRUE(
+            CanvasShows(canvas, LookWith(DisplayPalette::Inkswap, 4), NoHighlight, NoHighlight));
+    }
+
+    const fixtures::Screen screen = fixtures::Noise(44);
+    directory_.Write("game.sna", SnaWithBorder(screen, 2));
+    DropFiles({directory_.PathOf("game.sna")});
+    ASSERT_EQ(Screen(), ScreenBytes(screen));
+    EXPECT_NE(StatusShown().find(" | border red"), std::string::npos) << StatusShown();
+    ParkPointer();
+    ::SendMessageA(rook::FindGadget(GridBox)->Handle, BM_SETCHECK, BST_CHECKED, 0);
+    shell.Picture.Known = true; // cells marked as a picture's import would
+    shell.Picture.Import.ApproximatedCells = {0, 3 * 32 + 5, 767};
+    shell.MarkCells = true;
+    CellMarks marks;
+    for (const std::size_t cell : {0, 3 * 32 + 5, 767}) {
+        marks.set(cell);
+    }
+    // At 2x the picture starts at (64, 48): a movement across cells moves
+    // the highlight there, in the file's red.
+    shell.X = shell.Y = -99;
+    EXPECT_EQ(CellAtPixel(64 + 16 * 9 + 3, 48 + 16 * 3 + 3, {9, 3}).x, 9);
+    EXPECT_EQ(CellAtPixel(64 + 16 * 5 + 15, 48 + 16 * 3, {5, 3}).x, 5);
+    EXPECT_TRUE(shell.CellKnown);
+    for (const std::int32_t canvas : {BitmapCanvas, ColourCanvas}) {
+        EXPECT_TRUE(CanvasShows(canvas, LookWith(DisplayPalette::Inkswap, 2), 5, 3, marks));
+    }
+    ::SendMessageA(rook::FindGadget(GridBox)->Handle, BM_SETCHECK, 0, 0);
+    shell.Picture = PictureFacts{};
+    shell.MarkCells = false;
+
+    ChooseMenuItem(BorderItem);
+    EXPECT_FALSE(shell.Border);
+    EXPECT_EQ(StoredNumber(BorderSetting, -1), 0);
+    EXPECT_EQ(StatusShown().find("border"), std::string::npos) << StatusShown();
+    ChooseMenuItem(BorderColourItem0);
+}
+
+// The border widens both canvases and the window by 64 x 48 Spectrum
+// pixels at every zoom; a zoom whose window would then not fit gives way.
+// The pointer's cell counts from the picture's corner, and a point on the
+// border is no cell.
+TEST_F(ZoomTest, TheBorderWidensTheCanvasesAndTheWindowAndKeepsThePointersCell) {
+    ChooseMenuItem(ZoomItem1 + 2);
+    ASSERT_EQ(shell.Zoom, 3);
+    ChooseMenuItem(BorderItem);
+    EXPECT_EQ(shell.Zoom, 2) << "3x inside the border is wider than the test's desktop";
+    EXPECT_EQ(StoredNumber(ZoomSetting, 0), 2);
+    EXPECT_TRUE(Greyed(ZoomItem1 + 2));
+    const std::int32_t dpi = shell.Dpi;
+    for (const std::int32_t zoom : {1, 2}) {
+        SCOPED_TRACE(testing::Message() << "zoom " << zoom);
+        ChooseMenuItem(ZoomItem1 + zoom - 1);
+        ASSERT_EQ(shell.Zoom, zoom);
+        const WindowLayout layout = LayoutFor(zoom, dpi, 2, MenuBarHeight(), true);
+        const SIZE framed{320 * zoom, 240 * zoom};
+        const Sizes expected{
+            framed, framed, {layout.ClientWidth, layout.ClientHeight - MenuBarHeight()}};
+        for (const std::int32_t canvas : {BitmapCanvas, ColourCanvas}) {
+            EXPECT_EQ(SizesShown(canvas), expected) << "canvas " << canvas;
+        }
+        const std::int32_t cell = 8 * zoom;
+        shell.X = shell.Y = -99;
+        const POINT inside =
+            CellAtPixel(32 * zoom + cell * 5 + zoom, 24 * zoom + cell * 3 + cell - 1, {5, 3});
+        EXPECT_EQ(inside.x, 5);
+        EXPECT_EQ(inside.y, 3);
+        EXPECT_TRUE(shell.CellKnown);
+        // Left of the picture, in the border.
+        shell.X = shell.Y = -99;
+        EXPECT_EQ(CellAtPixel(32 * zoom - 1, 24 * zoom + cell * 3, {-1, 3}).x, -1);
+        EXPECT_FALSE(shell.CellKnown) << "no cell on the border";
+        EXPECT_EQ(TitleShown(), "start.scr - Inkswap");
+    }
+    ChooseMenuItem(BorderItem);
+    const SIZE picture{512, 384};
+    EXPECT_EQ(SizesShown(ColourCanvas).Canvas.cx, picture.cx);
+    EXPECT_EQ(SizesShown(ColourCanvas).Canvas.cy, picture.cy);
+    EXPECT_EQ(SizesShown(BitmapCanvas).Client.cx, MainWindowPlacement.Width);
+}
+
+// Copy and the exports take the border and the palette shown: the copy at
+// the zoom, the exported picture at 1x, 320 x 240.
+TEST_F(ShellTest, CopyAndExportTakeTheBorderAndThePaletteShown) {
+    ChooseMenuItem(BorderItem);
+    ChooseMenuItem(BorderColourItem0 + 3);
+    ChooseMenuItem(PaletteItem0 + static_cast<std::int32_t>(DisplayPalette::CD));
+    ChooseMenuItem(CopyPictureItem);
+    dialogChoice = Wide(directory_.PathOf("framed"));
+    ChooseMenuItem(ExportPngItem);
+    dialogChoice.clear();
+    ChooseMenuItem(PaletteItem0);
+    ChooseMenuItem(BorderColourItem0);
+    ChooseMenuItem(BorderItem);
+    EXPECT_FALSE(boxSeen) << boxText;
+
+    const Bytes png = directory_.Read("framed.png");
+    ASSERT_GE(png.size(), 24u);
+    const auto number = [&png](std::size_t at) {
+        return png[at] << 24 | png[at + 1] << 16 | png[at + 2] << 8 | png[at + 3];
+    };
+    EXPECT_EQ(number(16), 320) << "the width in the PNG's header";
+    EXPECT_EQ(number(20), 240) << "the height";
+
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    HANDLE data = ::GetClipboardData(CF_DIB);
+    ASSERT_NE(data, nullptr);
+    const auto* header = static_cast<const BITMAPINFOHEADER*>(::GlobalLock(data));
+    ASSERT_NE(header, nullptr);
+    EXPECT_EQ(header->biWidth, 640);
+    EXPECT_EQ(header->biHeight, 480);
+    std::vector<rook::Colour> picture(256 * 192);
+    ColourPicture(shell.Screen, picture.data(), FlashPhase::Plain, DisplayPalette::CD);
+    const rook::Colour border = PaletteColour(DisplayPalette::CD, 3, false);
+    const auto* rows = reinterpret_cast<const std::uint8_t*>(header + 1);
+    std::int32_t wrong = 0;
+    for (std::int32_t y = 0; y < 480 && header->biWidth == 640; ++y) {
+        const std::uint8_t* row = rows + (479 - y) * 1920;
+        for (std::int32_t x = 0; x < 640; ++x) {
+            const std::int32_t px = x / 2 - 32;
+            const std::int32_t py = y / 2 - 24;
+            const bool inside = px >= 0 && px < 256 && py >= 0 && py < 192;
+            const rook::Colour colour = inside ? picture[py * 256 + px] : border;
+            const rook::Colour shown = row[x * 3 + 2] | row[x * 3 + 1] << 8 | row[x * 3] << 16;
+            wrong += shown != colour ? 1 : 0;
+        }
+    }
+    ::GlobalUnlock(data);
+    ::CloseClipboard();
+    EXPECT_EQ(wrong, 0) << "pixels unlike the framed picture in 0xCD";
+}
+
+// What the next run starts with: the palette, the border and its colour
+// as kept; a value missing, of another type or out of range gives the
+// default.
+TEST(ViewSettingsTest, ThePaletteAndTheBorderAreReadBackAndDamageGivesTheDefaults) {
+    const auto setNumber = [](const wchar_t* name, DWORD value) {
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, name, REG_DWORD, &value, sizeof value);
+    };
+    const auto setText = [](const wchar_t* name, const wchar_t* text) {
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, name, REG_SZ, text,
+                          static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t)));
+    };
+    struct Case {
+        const char* Name;
+        std::function<void()> Keep;
+        DisplayPalette Palette;
+        bool Border;
+        std::int32_t Colour;
+    };
+    const Case cases[] = {
+        {"kept",
+         [&] {
+             setText(PaletteValue, L"grey");
+             setNumber(BorderSetting.Name, 1);
+             setNumber(BorderColourSetting.Name, 5);
+         },
+         DisplayPalette::Grey, true, 5},
+        {"another palette", [&] { setText(PaletteValue, L"d7"); }, DisplayPalette::D7, true, 5},
+        {"unknown names and numbers out of range",
+         [&] {
+             setText(PaletteValue, L"sepia");
+             setNumber(BorderSetting.Name, 2);
+             setNumber(BorderColourSetting.Name, 8);
+         },
+         DisplayPalette::Inkswap, false, 0},
+        {"values of other types",
+         [&] {
+             setNumber(PaletteValue, 1);
+             setText(BorderSetting.Name, L"1");
+             setText(BorderColourSetting.Name, L"5");
+         },
+         DisplayPalette::Inkswap, false, 0},
+        {"missing",
+         [] {
+             for (const wchar_t* name :
+                  {PaletteValue, BorderSetting.Name, BorderColourSetting.Name}) {
+                 ::RegDeleteKeyValueW(HKEY_CURRENT_USER, SettingsKey, name);
+             }
+         },
+         DisplayPalette::Inkswap, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Keep();
+        ShellState next{};
+        next.Palette = DisplayPalette::CD; // what a start must not leave
+        next.Border = true;
+        next.BorderColour = 7;
+        TakeStoredLook(next);
+        EXPECT_EQ(next.Palette, c.Palette);
+        EXPECT_EQ(next.Border, c.Border);
+        EXPECT_EQ(next.BorderColour, c.Colour);
+    }
 }
 
 TEST_F(ShellTest, ApproximatedCellsAreMarkedUntilAnotherScreenIsLoaded) {
