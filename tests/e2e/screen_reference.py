@@ -56,6 +56,15 @@ def expected_picture(screen):
 BLUE = bytes((0, 0, 255))
 
 
+def framed_rows(rows, number, zoom=2):
+    """A view's rows inside a border of colour number at its normal level:
+    32 Spectrum pixels left and right, 24 above and below, each zoom x zoom."""
+    border = colour(number, False)
+    side = border * (32 * zoom)
+    band = [border * (len(rows[0]) // 3 + 64 * zoom)] * (24 * zoom)
+    return band + [side + bytes(row) + side for row in rows] + band
+
+
 def expected_rows(screen, view, highlight, grid, zoom=2, swapped=False):
     """Rows of red, green, blue bytes of a canvas showing the screen at the
     zoom (each Spectrum pixel zoom x zoom), in the swapped phase of FLASH

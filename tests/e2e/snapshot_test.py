@@ -4,7 +4,8 @@ that screen pixel for pixel, Page Down the one in bank 5; a click and
 Ctrl+S, and the file differs from the original only in that page and its
 length; a 128K SNA and an SZX the same way; a snapshot cut before both
 screens refused with the box, and one cut after bank 5 showing that
-screen as damaged.
+screen as damaged. A 48K SNA whose header gives a red border shows it
+around both pictures once B turns View > Border on.
 
     python3 tests/e2e/snapshot_test.py <inkswap.exe> [<build-dir> [<window_probe.exe>]]
 """
@@ -15,7 +16,8 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from inkswap_driver import UserTestCase, noise, run_tests_with_probe, wait_for  # noqa: E402
-from snapshot_files import SCREEN, changed_banks, page, sna128, szx_128, szx_chunks, z80_128  # noqa: E402
+from screen_reference import expected_rows, framed_rows  # noqa: E402
+from snapshot_files import SCREEN, changed_banks, page, sna48, sna128, szx_128, szx_chunks, z80_128  # noqa: E402
 
 SHOWS_BANK_7 = 0x18  # bit 3 of port 0x7FFD, and ROM 1
 SHOWS_BANK_5 = 0x10
@@ -54,6 +56,27 @@ class SnapshotTest(UserTestCase):
         saved = self.read(path)
         self.assertEqual(changed_banks(original, saved, "game.z80"), [7])
         self.assertEqual(page(saved, "game.z80", 7)[:SCREEN], bytes(screen))
+
+    def test_b_shows_a_48k_snas_red_border_around_both_pictures(self):
+        screen = noise(87)
+        snapshot = bytearray(sna48(screen))
+        snapshot[26] = 2  # the header's border: red
+        self.inkswap.drop([self.write("game.sna", bytes(snapshot))])
+        self.assertShows(screen, self.hover(3, 2))
+        self.inkswap.key("b")
+        # After the file part, before the cell's.
+        self.assertTrue(wait_for(lambda: ") | border red | x:3 y:2 |" in self.inkswap.status()), self.inkswap.status())
+        self.inkswap.read_canvases()
+        self.assertEqual(self.inkswap.canvas_size(1), (640, 480))
+        # The cell is where it was in the picture, now 64 x 48 in.
+        x, y = 64 + 3 * 16 + 3, 48 + 2 * 16 + 3
+        self.inkswap.move_to(1, x + 16, y)
+        self.inkswap.move_to(1, x, y)
+        self.assertTrue(wait_for(lambda: self.inkswap.title().startswith("x:3 y:2 - ")), self.inkswap.title())
+        for canvas in (0, 1):
+            expected = framed_rows(expected_rows(screen, canvas, 2 * 32 + 3, False), 2)
+            self.assertTrue(wait_for(lambda: self.inkswap.canvas_pixels(self.inkswap.screenshot(), canvas) == expected),
+                            f"canvas {canvas} inside the red border")
 
     def test_a_128k_sna_saves_its_second_screen_in_place(self):
         bank5, bank7 = noise(83), noise(84)
