@@ -31,6 +31,7 @@ const CommandInfo Commands[] = {
      " --screen --all-screens --dry-run -o --output --output-dir --force "},
     {Command::Import, "import",
      " --into --screen --encoding --list-cells --dry-run -o --output --output-dir --force "},
+    {Command::Pack, "pack", " --packer --screen --all-screens -o --output --output-dir --force "},
 };
 
 struct EncodingName {
@@ -49,7 +50,7 @@ bool TakesValue(std::string_view option) {
     return option == "--screen" || option == "-o" || option == "--output" ||
            option == "--output-dir" || option == "--format" || option == "--scale" ||
            option == "--view" || option == "--into" || option == "--encoding" ||
-           option == "--palette";
+           option == "--palette" || option == "--packer";
 }
 
 // The options whose value may be left out: --border's colour.
@@ -102,6 +103,17 @@ std::string PaletteChoices() {
         const bool last = i + 1 == std::size(DisplayPaletteNames);
         choices += i == 0 ? "" : last ? " or " : ", ";
         choices += DisplayPaletteNames[i].Key;
+    }
+    return choices;
+}
+
+// "zx0 or rcs+zx0"
+std::string PackerChoices() {
+    std::string choices;
+    for (std::size_t i = 0; i < std::size(Packers); ++i) {
+        const bool last = i + 1 == std::size(Packers);
+        choices += i == 0 ? "" : last ? " or " : ", ";
+        choices += Packers[i].Key;
     }
     return choices;
 }
@@ -162,6 +174,15 @@ public:
                        ? true
                        : Fail("--palette wants " + PaletteChoices() + ", not '" +
                               std::string(value) + "'");
+        }
+        if (option == "--packer") {
+            const PackerInfo* packer = FindPacker(value);
+            if (packer == nullptr) {
+                return Fail("--packer wants " + PackerChoices() + ", not '" + std::string(value) +
+                            "'");
+            }
+            run.Packing = packer->Kind;
+            return true;
         }
         if (option == "--border") {
             // No colour: the file's, when the screen is known.
@@ -269,7 +290,8 @@ bool CheckCombinations(const Invocation& run, Reader& reader) {
     if (run.Output && run.OutputDir) {
         return reader.Fail("-o and --output-dir cannot go together");
     }
-    const bool onePicture = run.What == Command::Export || run.What == Command::Extract;
+    const bool onePicture =
+        run.What == Command::Export || run.What == Command::Extract || run.What == Command::Pack;
     if (run.Output && (run.Files.size() > 1 || (onePicture && run.AllScreens))) {
         return reader.Fail("-o names one output: give one file (and one screen)");
     }

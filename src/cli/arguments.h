@@ -8,6 +8,7 @@
 // be read (an unknown command or option, a missing or bad value, options
 // that cannot go together) is a usage error with a message that says why.
 
+#include "packing/screen_packer.h"
 #include "screen/indexed_picture.h"
 #include "screen/picture_import.h"
 
@@ -19,7 +20,7 @@
 
 namespace inkswap::cli {
 
-enum class Command { Info, CorrectAll, Correct, Export, Extract, Insert, Import };
+enum class Command { Info, CorrectAll, Correct, Export, Extract, Insert, Import, Pack };
 
 enum class ImageFormat { Png, Gif };
 
@@ -48,6 +49,7 @@ struct Invocation {
     ImageFormat Format = ImageFormat::Png;
     PictureLook Look;            // export: Look.Border the colour given to --border
     bool BorderFromFile = false; // export: --border without a colour, the file's
+    Packer Packing = Packer::Zx0; // pack
 };
 
 struct Arguments {

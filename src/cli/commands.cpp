@@ -9,6 +9,7 @@
 #include "container/picture_file.h"
 #include "container/proposed_name.h"
 #include "container/screen_file.h"
+#include "packing/screen_packer.h"
 #include "screen/screen_image.h"
 
 #include <algorithm>
@@ -309,8 +310,10 @@ bool PlanOutputs(const Batch& batch, const std::string& name, const ScreenFile& 
     if (!ChosenScreens(run, file, chosen, reason)) {
         return false;
     }
-    const bool picture = run.What == Command::Export;
-    const char* extension = !picture ? ".scr" : run.Format == ImageFormat::Gif ? ".gif" : ".png";
+    const char* extension = run.What == Command::Pack      ? InfoOf(run.Packing).Extension
+                            : run.What == Command::Extract ? ".scr"
+                            : run.Format == ImageFormat::Gif ? ".gif"
+                                                             : ".png";
     for (const std::size_t index : chosen) {
         std::string output = StandardStream;
         const bool standard = !run.Output && !run.OutputDir && name == StandardStream;
@@ -325,6 +328,7 @@ bool PlanOutputs(const Batch& batch, const std::string& name, const ScreenFile& 
         PictureJob& job = jobs.emplace_back();
         CopyScreen(file, index, job.Screen.data());
         job.Border = run.BorderFromFile ? FileBorder(file, index) : run.Look.Border;
+        job.BitmapOnly = !HasAttributes(file, index);
     }
     return true;
 }
@@ -339,9 +343,15 @@ bool WriteOutput(Batch& batch, const std::string& name, const ScreenOutput& outp
     if (!batch.Written.Write(output.Output, job.Encoded, reason)) {
         return false;
     }
-    if (output.Output != StandardStream) {
-        batch.Out.Result(ScreenLabel(name, output.Index) + " -> " + output.Output);
+    if (output.Output == StandardStream) {
+        return true;
     }
+    std::string line = ScreenLabel(name, output.Index) + " -> " + output.Output;
+    if (batch.Run.What == Command::Pack) {
+        line += std::string(" (") + InfoOf(batch.Run.Packing).Label + " " +
+                WithThousands(job.Encoded.size()) + " bytes)";
+    }
+    batch.Out.Result(line);
     return true;
 }
 
@@ -410,16 +420,32 @@ void InGroups(std::size_t files, Read read, Wait wait, Write write) {
     }
 }
 
-// export and extract: a group's pictures are encoded in the background.
+// pack: a group's screens are packed in the background, on every core.
+void PackJobs(BackgroundWork& work, Packer packer, std::vector<PictureJob>& jobs) {
+    work.Start(jobs.size(), [packer, &jobs](std::size_t i) {
+        PictureJob& job = jobs[i];
+        const std::size_t length = job.BitmapOnly ? BitmapSize : ScreenFileSize;
+        job.Encoded = PackScreen(std::span<const std::uint8_t>(job.Screen.data(), length), packer);
+        job.Done = true;
+    });
+}
+
+// export, extract and pack: a group's pictures are encoded, and its
+// screens packed, in the background.
 void WriteScreens(Batch& batch) {
     const Invocation& run = batch.Run;
     const bool picture = run.What == Command::Export;
+    BackgroundWork packing;
     const std::int32_t scale = run.Look.Scale;
     const std::size_t groupSize = std::clamp<std::size_t>(256 / (scale * scale), 2, 64);
     PictureEncoder encoder(run.Look, run.Format);
     const auto read = [&](Group& group, std::size_t first) {
         group = Group{first, std::min(groupSize, run.Files.size() - first), {}, {}, {}};
         ReadGroup(batch, group);
+        if (run.What == Command::Pack) {
+            PackJobs(packing, run.Packing, group.Jobs);
+            return;
+        }
         if (!picture) {
             for (PictureJob& job : group.Jobs) {
                 job.Encoded.assign(job.Screen.begin(), job.Screen.end());
@@ -430,7 +456,11 @@ void WriteScreens(Batch& batch) {
         encoder.Start(group.Jobs);
     };
     InGroups<Group>(
-        run.Files.size(), read, [&] { encoder.Wait(); },
+        run.Files.size(), read,
+        [&] {
+            encoder.Wait();
+            packing.Wait();
+        },
         [&](const Group& group) { WriteGroup(batch, group); });
 }
 
@@ -594,6 +624,7 @@ FileWork WorkOf(Command command) {
     case Command::Correct:
     case Command::Insert:
     case Command::Import:
+    case Command::Pack:
         break;
     }
     return ChangeFile;
@@ -629,7 +660,7 @@ int RunCommand(const Invocation& run) {
         report.Finish();
         return report.AnyFailed() ? 1 : 0;
     }
-    if (run.What == Command::Export || run.What == Command::Extract) {
+    if (run.What == Command::Export || run.What == Command::Extract || run.What == Command::Pack) {
         WriteScreens(batch);
         report.Finish();
         return report.AnyFailed() ? 1 : 0;

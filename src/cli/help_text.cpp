@@ -27,6 +27,8 @@ Commands:
   insert       a .scr screen put into a file in place of one of its screens
   import       pictures made into new .scr files, or a picture put into a
                screen of a file
+  pack         a screen packed with ZX0 (.zx0), or with ZX0 after RCS
+               (.rcs.zx0), for a program to unpack
 
   inkswap-cli COMMAND --help   the command's options
   inkswap-cli --version        the version
@@ -52,9 +54,10 @@ constexpr char Writing[] =
 constexpr char Info[] =
     R"(Usage: inkswap-cli info [--json] FILE...
 
-Prints the kind of each file and its screens: number, name, bank, and the
+Prints the kind of each file and its screens: number, name, bank, the
 counts to check before a change: cells with FLASH set, and cells that
-correct-all would correct (more than 32 of their 64 pixels set).
+correct-all would correct (more than 32 of their 64 pixels set), and the
+screen's size packed with ZX0 and with RCS+ZX0.
 
   --json           print the same as one JSON document
 )";
@@ -161,6 +164,24 @@ took another colour.
   --dry-run        say what would be done, write nothing
 )";
 
+constexpr char Pack[] =
+    R"(Usage: inkswap-cli pack [OPTIONS] FILE...
+
+Writes a screen of each file packed, for a Spectrum program to unpack: its
+6,912 bytes (6,144 of a bitmap-only screen) as a ZX0 stream (the format's
+version 2, unpacked forwards; the shortest stream the format allows),
+named as export names its images, with .zx0, or with .rcs.zx0 when the
+bitmap was put in RCS order first (each cell's eight bytes together, which
+most screens pack smaller with; the attributes follow as they are). From
+standard input the stream goes to standard output unless -o or
+--output-dir says otherwise. One line for each screen gives the packed
+size.
+
+  --packer zx0|rcs+zx0
+                   ZX0 on the screen's bytes as they are (the default), or
+                   on the bitmap in RCS order
+)";
+
 // Each command's text, then the option groups it takes.
 struct Help {
     Command What;
@@ -173,7 +194,7 @@ constexpr Help Helps[] = {
     {Command::Info, Info, false, false},     {Command::CorrectAll, CorrectAll, true, true},
     {Command::Correct, Correct, true, true}, {Command::Export, Export, true, true},
     {Command::Extract, Extract, true, true}, {Command::Insert, Insert, true, true},
-    {Command::Import, Import, false, true},
+    {Command::Import, Import, false, true},  {Command::Pack, Pack, true, true},
 };
 
 } // namespace

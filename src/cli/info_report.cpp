@@ -3,10 +3,12 @@
 #include "container/archive_file.h"
 #include "container/picture_file.h"
 #include "container/status_line.h"
+#include "packing/screen_packer.h"
 #include "screen/screen_image.h"
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 namespace inkswap::cli {
 
@@ -28,6 +30,20 @@ Counts CountCells(const ScreenFile& file, std::size_t index) {
         }
     }
     return counts;
+}
+
+// The screen's size packed by each packer, in Packers' order: its 6,912
+// bytes, or the bitmap's 6,144 of a bitmap-only screen.
+std::vector<std::size_t> PackedSizes(const ScreenFile& file, std::size_t index) {
+    std::array<std::uint8_t, ScreenFileSize> screen{};
+    CopyScreen(file, index, screen.data());
+    const std::size_t length = HasAttributes(file, index) ? ScreenFileSize : BitmapSize;
+    std::vector<std::size_t> sizes;
+    for (const PackerInfo& packer : Packers) {
+        sizes.push_back(
+            PackedScreenSize(std::span<const std::uint8_t>(screen.data(), length), packer.Kind));
+    }
+    return sizes;
 }
 
 const char* KindName(ScreenFileKind kind) {
@@ -171,6 +187,12 @@ std::string ScreenLine(const ScreenFile& file, std::size_t index) {
     if (entry.ChecksumWrong) {
         line += " (checksum wrong)";
     }
+    line += ", packed";
+    const std::vector<std::size_t> sizes = PackedSizes(file, index);
+    for (std::size_t i = 0; i < sizes.size(); ++i) {
+        line += std::string(i > 0 ? "," : "") + " " + Packers[i].Label + " " +
+                WithThousands(sizes[i]) + " bytes";
+    }
     return line + "\n";
 }
 
@@ -262,7 +284,13 @@ std::string InfoJson(const std::string& name, const ScreenFile& file) {
                 ", \"cellsToCorrect\": " + std::to_string(counts.ToCorrect) +
                 ", \"member\": " + (!member.empty() ? JsonString(member) : "null") +
                 ", \"memberMachine\": " +
-                (memberMachine != nullptr ? JsonString(memberMachine) : "null") + "}";
+                (memberMachine != nullptr ? JsonString(memberMachine) : "null") + ", \"packed\": {";
+        const std::vector<std::size_t> sizes = PackedSizes(file, i);
+        for (std::size_t k = 0; k < sizes.size(); ++k) {
+            json += std::string(k > 0 ? ", " : "") + "\"" + Packers[k].Key +
+                    "\": " + std::to_string(sizes[k]);
+        }
+        json += "}}";
     }
     json += "], \"passedOver\": [";
     const std::vector<std::string> notes = PassedOver(file);

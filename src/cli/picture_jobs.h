@@ -18,6 +18,7 @@ struct PictureJob {
     std::array<std::uint8_t, ScreenFileSize> Screen;
     std::int32_t Border = Borderless;  // the colour of the picture's border, or none
     std::vector<std::uint8_t> Encoded; // the image file's bytes
+    bool BitmapOnly = false;           // pack: the bitmap's 6,144 bytes alone
     bool Done = false;                 // false: the encoder failed
 };
 

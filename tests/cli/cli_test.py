@@ -78,7 +78,7 @@ PROGRAM = None  # the program under test, from the first argument
 CONVERT = "/usr/bin/convert"
 IDENTIFY = "/usr/bin/identify"
 OLD_TIME = 946684800  # 2000-01-01: inputs are dated back so that any write shows
-COMMANDS = ("info", "correct-all", "correct", "export", "extract", "insert", "import")
+COMMANDS = ("info", "correct-all", "correct", "export", "extract", "insert", "import", "pack")
 
 
 def noise(seed, size=SCREEN_BYTES):
@@ -330,6 +330,17 @@ KIND = {kind.file: kind for kind in KINDS}
 MANY = [kind for kind in KINDS if len(kind.seeds) > 1]
 
 
+# The end of info's line of a screen: its packed sizes (PackTest checks
+# them; the other tests read the lines without them).
+PACKED_PART = re.compile(r", packed ZX0 ([\d,]+) bytes, RCS\+ZX0 ([\d,]+) bytes$")
+
+
+def packed_sizes(line):
+    """The packed sizes on an info line of a screen, as numbers."""
+    found = PACKED_PART.search(line)
+    return tuple(int(size.replace(",", "")) for size in found.groups()) if found else None
+
+
 class Run(NamedTuple):
     code: int
     stdout: bytes
@@ -337,7 +348,16 @@ class Run(NamedTuple):
 
     @property
     def lines(self):
-        return self.stdout.decode().splitlines()
+        return [PACKED_PART.sub("", line) for line in self.stdout.decode().splitlines()]
+
+    @property
+    def json(self):
+        """info --json's document, without each screen's packed sizes."""
+        document = json.loads(self.stdout)
+        for entry in document["files"]:
+            for screen in entry["screens"]:
+                screen.pop("packed")
+        return document
 
     @property
     def errors(self):
@@ -470,7 +490,7 @@ class InfoTest(CliTestCase):
         names = self.put(*KINDS)
         run = self.cli("info", "--json", *names)
         self.assertSucceeded(run)
-        document = json.loads(run.stdout)
+        document = run.json
         self.assertEqual(list(document), ["files"])
         self.assertEqual([entry["file"] for entry in document["files"]], names)
         for kind, entry in zip(KINDS, document["files"]):
@@ -505,7 +525,7 @@ class InfoTest(CliTestCase):
         ])
         run = self.cli("info", "--json", *files)
         self.assertRan(run, 1)
-        self.assertEqual([entry["file"] for entry in json.loads(run.stdout)["files"]], ["game.tap", "title.scr"])
+        self.assertEqual([entry["file"] for entry in run.json["files"]], ["game.tap", "title.scr"])
         self.assertEqual(len(run.errors), 3)
 
     def test_info_reads_standard_input(self):
@@ -1006,6 +1026,141 @@ LOOK_ALIKES = (
 )
 
 
+def unpack_zx0(stream):
+    """A ZX0 stream (version 2, forwards) unpacked, written here from the
+    format's description: bits are read from the top of a byte taken when
+    needed; lengths are Elias gamma codes whose stop bit (1) comes before
+    each data bit; a new offset's high part is such a code with its data
+    bits inverted (256 ends the stream), then a byte of its low part negated
+    whose lowest bit is the first bit of the copy's length."""
+    out = bytearray()
+    at = 0
+    mask = value = 0
+    reused = None  # the offset byte's lowest bit, read once as the next bit
+
+    def byte():
+        nonlocal at
+        at += 1
+        return stream[at - 1]
+
+    def bit():
+        nonlocal mask, value, reused
+        if reused is not None:
+            taken, reused = reused, None
+            return taken
+        mask >>= 1
+        if mask == 0:
+            mask, value = 128, byte()
+        return 1 if value & mask else 0
+
+    def gamma(inverted=0):
+        number = 1
+        while not bit():
+            number = number << 1 | (bit() ^ inverted)
+        return number
+
+    def copy(offset, length):
+        assert 0 < offset <= len(out), f"offset {offset} before the start at {len(out)}"
+        for _ in range(length):
+            out.append(out[-offset])
+
+    last = 1
+    state = "literals"
+    while True:
+        if state == "literals":
+            for _ in range(gamma()):
+                out.append(byte())
+            state = "new" if bit() else "last"
+        elif state == "last":
+            copy(last, gamma())
+            state = "new" if bit() else "literals"
+        else:
+            high = gamma(1)
+            if high == 256:
+                assert at == len(stream), "bytes after the end marker"
+                return bytes(out)
+            low = byte()
+            last = high * 128 - (low >> 1)
+            reused = low & 1
+            copy(last, gamma() + 1)
+            state = "new" if bit() else "literals"
+
+
+def rcs_position(offset):
+    """Where the bitmap byte at an offset of the Spectrum's layout goes in
+    RCS order: a third's cells column by column, each cell's rows together."""
+    third, line, row, column = offset // 2048, offset // 256 % 8, offset // 32 % 8, offset % 32
+    return third * 2048 + column * 64 + row * 8 + line
+
+
+def from_rcs(data):
+    bitmap = len(data) - len(data) % 6144 if len(data) >= 6144 else 0
+    out = bytearray(data)
+    for offset in range(bitmap):
+        out[offset] = data[rcs_position(offset)]
+    return bytes(out)
+
+
+class PackTest(CliTestCase):
+    def test_every_screen_packs_to_a_stream_that_unpacks_to_it(self):
+        names = self.put(*KINDS)
+        info = {}
+        for line in self.cli("info", *names).stdout.decode().splitlines():
+            if line.startswith("  screen"):
+                info.setdefault(len(info), packed_sizes(line))
+        os.mkdir(self.path("out"))
+        for packer, extension, unpack in (("zx0", "zx0", unpack_zx0), ("rcs+zx0", "rcs.zx0", lambda d: from_rcs(unpack_zx0(d)))):
+            with self.subTest(packer=packer):
+                run = self.cli("pack", "--packer", packer, "--all-screens", "--output-dir", "out", *names)
+                self.assertSucceeded(run)
+                expected = [(kind, index, kind.output(index, extension)) for kind in KINDS for index in range(len(kind.seeds))]
+                label = "ZX0" if packer == "zx0" else "RCS+ZX0"
+                for number, ((kind, index, output), line) in enumerate(zip(expected, run.lines, strict=True)):
+                    stream = self.read(f"out/{output}")
+                    self.assertEqual(line, f"{kind.file}: screen {index + 1} -> out/{output} ({label} {len(stream):,} bytes)")
+                    self.assertEqual(unpack(stream), kind.screens[index], output)
+                    self.assertEqual(len(stream), info[number][0 if packer == "zx0" else 1], "info gives the size pack writes")
+        for kind in KINDS:
+            self.assertUntouched(kind)
+
+    def test_screens_with_long_repeats_and_far_offsets_round_trip(self):
+        # Runs past 256 bytes, repeats at offsets past 128 and 2,048, and
+        # cells that RCS brings together.
+        plain = bytes(6912)
+        striped = bytes((i // 256) % 3 * 0x55 for i in range(6144)) + bytes([0x38] * 768)
+        repeated = (noise(70, 300) * 24)[:6912]
+        cells = bytes(0xAA if (i // 32) % 8 == (i // 256) % 8 else 0 for i in range(6144)) + noise(71, 768)
+        for number, screen in enumerate((plain, striped, repeated, cells)):
+            self.write(f"s{number}.scr", screen)
+            for packer, unpack in (("zx0", unpack_zx0), ("rcs+zx0", lambda d: from_rcs(unpack_zx0(d)))):
+                with self.subTest(screen=number, packer=packer):
+                    run = self.cli("pack", "--packer", packer, "-o", "-", f"s{number}.scr")
+                    self.assertSucceeded(run)
+                    self.assertEqual(unpack(run.stdout), screen)
+        self.assertLess(len(self.cli("pack", "-o", "-", "s0.scr").stdout), 20, "a blank screen packs to a few bytes")
+
+    def test_standard_input_bitmap_only_and_pictures(self):
+        tap = KIND["game.tap"]
+        run = self.cli("pack", "--screen", "2", "-", stdin=tap.original)
+        self.assertSucceeded(run)
+        self.assertEqual(unpack_zx0(run.stdout), tap.screens[1])
+        bitmap = noise(98, BITMAP_ONLY)
+        self.write("bits.scr", bitmap)
+        run = self.cli("pack", "--packer", "rcs+zx0", "bits.scr")
+        self.assertSucceeded(run)
+        self.assertEqual(from_rcs(unpack_zx0(self.read("bits.rcs.zx0"))), bitmap, "a bitmap-only screen packs its 6,144 bytes")
+        self.assertEqual(packed_sizes(self.cli("info", "bits.scr").stdout.decode().splitlines()[1])[1],
+                         len(self.read("bits.rcs.zx0")))
+        run = self.cli("info", "--json", "bits.scr")
+        self.assertEqual(json.loads(run.stdout)["files"][0]["screens"][0]["packed"],
+                         {"zx0": len(self.cli("pack", "-o", "-", "bits.scr").stdout), "rcs+zx0": len(self.read("bits.rcs.zx0"))})
+        self.assertSucceeded(self.cli("pack", "bits.scr"))
+        self.assertIn("bits.zx0", self.listing())
+        run = self.cli("pack", "bits.scr")
+        self.assertRan(run, 1)
+        self.assertIn("exists", run.stderr, "an output is replaced only with --force")
+
+
 def look_alike(index, size):
     data = bytearray(noise(100 + index, size))
     data[:len(LOOK_ALIKES[index])] = LOOK_ALIKES[index]
@@ -1130,7 +1285,7 @@ class MachineTest(CliTestCase):
         self.assertEqual(run.lines, expected)
         run = self.cli("info", "--json", *names)
         self.assertSucceeded(run)
-        for (name, _, _, machine, screens), entry in zip(machines, json.loads(run.stdout)["files"]):
+        for (name, _, _, machine, screens), entry in zip(machines, run.json["files"]):
             with self.subTest(file=name):
                 self.assertEqual(entry["machine"], machine)
                 places = [(f"bank {s['bank']}" if s["bank"] is not None else
@@ -1188,7 +1343,7 @@ class CustomBlockTest(CliTestCase):
         ])
         run = self.cli("info", "--json", "custom.tap")
         self.assertSucceeded(run)
-        screens = json.loads(run.stdout)["files"][0]["screens"]
+        screens = run.json["files"][0]["screens"]
         self.assertEqual([(s["custom"], s["checksumWrong"]) for s in screens], [(False, False), (True, False), (True, True)])
         # Corrected, the custom block with a right checksum gets the new one;
         # the one whose checksum was wrong keeps its byte, and says so.
@@ -1276,7 +1431,7 @@ class DamageTest(CliTestCase):
         self.assertEqual(run.lines, expected)
         run = self.cli("info", "--json", *names)
         self.assertSucceeded(run)
-        entries = json.loads(run.stdout)["files"]
+        entries = run.json["files"]
         self.assertEqual([(e["damage"], len(e["screens"])) for e in entries],
                          [(kind.damage(kind.original), len(kind.seeds)) for kind in DAMAGED])
 
@@ -1332,7 +1487,7 @@ class BitmapOnlyTest(CliTestCase):
                                      f"  screen 1: 0 flashing cells, {cells_to_correct(screen)} cells to correct"])
         run = self.cli("info", "--json", "bits.scr")
         self.assertSucceeded(run)
-        self.assertEqual(json.loads(run.stdout)["files"], [{
+        self.assertEqual(run.json["files"], [{
             "file": "bits.scr", "kind": "bitmap", "machine": None, "damage": None, "picture": None, "screens": [{
                 "number": 1, "name": None, "bank": None, "display": None, "custom": False, "checksumWrong": False,
                 "flashingCells": 0, "cellsToCorrect": cells_to_correct(screen), "member": None, "memberMachine": None}],
@@ -1424,6 +1579,8 @@ USAGE_ERRORS = (
     ("import", "title.png", "title.png", "--into", "game.tap"),
     ("import", "title.png", "--into", "game.tap", "--all-screens"),
     ("import", "-", "--output-dir", "."),
+    ("pack", "--packer", "lz4", "title.scr"),
+    ("pack", "--all-screens", "-o", "out.zx0", "game.tap"),
 )
 
 
@@ -1459,7 +1616,7 @@ class CommandLineTest(CliTestCase):
         self.assertEqual(bare.stdout, b"")
         self.assertEqual(bare.stderr, run.stdout.decode())
         options = {"info": "--json", "correct-all": "--dry-run", "correct": "--dry-run", "export": "--scale",
-                   "extract": "--all-screens", "insert": "--screen", "import": "--encoding"}
+                   "extract": "--all-screens", "insert": "--screen", "import": "--encoding", "pack": "--packer"}
         usages = set()
         for command in COMMANDS:
             with self.subTest(command=command):
@@ -1699,7 +1856,7 @@ class PictureOpenTest(PictureCase):
         self.assertEqual(run.lines, [f"shot.png: picture ({facts}), 1 screen", screen_line])
         run = self.cli("info", "--json", "shot.png")
         self.assertSucceeded(run)
-        self.assertEqual(json.loads(run.stdout)["files"], [{
+        self.assertEqual(run.json["files"], [{
             "file": "shot.png", "kind": "picture", "machine": None, "damage": None,
             "picture": {"format": "PNG", "width": 320, "height": 240, "scale": 1,
                         "border": {"width": 32, "height": 24, "colour": "blue"}, "palette": "0xC0",
@@ -2285,7 +2442,7 @@ class ZipArchiveTest(CliTestCase):
         self.assertEqual(run.lines, expected)
         run = self.cli("info", "--json", *names)
         self.assertSucceeded(run)
-        for case, entry in zip(zip_cases(), json.loads(run.stdout)["files"]):
+        for case, entry in zip(zip_cases(), run.json["files"]):
             with self.subTest(archive=case.file):
                 kind = case.tape
                 self.assertEqual((entry["file"], entry["kind"], entry["damage"], entry["passedOver"]),
@@ -2397,7 +2554,7 @@ class BadZipTest(CliTestCase):
         self.assertEqual(run.errors, [f"inkswap-cli: first.zip: damaged: {cases[-1][3]}"])
         run = self.cli("info", "--json", *names)
         self.assertRan(run, 1)
-        self.assertEqual([(e["file"], e["damage"], len(e["screens"])) for e in json.loads(run.stdout)["files"]],
+        self.assertEqual([(e["file"], e["damage"], len(e["screens"])) for e in run.json["files"]],
                          [(name, damage, 2) for name, _, _, damage in cases[:-1]])
         for args in (("correct-all",), ("correct-all", "--all-screens")):
             with self.subTest(args=args):
@@ -2543,7 +2700,7 @@ class DiskCaseTest(CliTestCase):
         self.assertEqual(run.lines, expected)
         run = self.cli("info", "--json", *names)
         self.assertSucceeded(run)
-        entries = json.loads(run.stdout)["files"]
+        entries = run.json["files"]
         self.assertEqual([(e["file"], e["kind"], e["damage"], e["passedOver"]) for e in entries],
                          [(case.file, case.json, None, []) for case in cases])
         self.assertEqual([[(s["name"], s["member"], s["cellsToCorrect"]) for s in e["screens"]] for e in entries],

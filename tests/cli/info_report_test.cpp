@@ -3,6 +3,8 @@
 
 #include "cli/info_report.h"
 
+#include "screen/count_text.h"
+#include "packing/screen_packer.h"
 #include "screen/screen_image.h"
 #include "screen_fixtures.h"
 #include "tape_fixtures.h"
@@ -12,6 +14,20 @@
 namespace {
 
 using namespace inkswap;
+
+// The end of a screen's line: its sizes packed (the packers' own tests
+// check the sizes).
+std::string Packed(const fixtures::Screen& screen) {
+    const std::span<const std::uint8_t> bytes(screen.data(), screen.size());
+    return ", packed ZX0 " + WithThousands(PackedScreenSize(bytes, Packer::Zx0)) +
+           " bytes, RCS+ZX0 " + WithThousands(PackedScreenSize(bytes, Packer::RcsZx0)) + " bytes";
+}
+
+std::string PackedJson(const fixtures::Screen& screen) {
+    const std::span<const std::uint8_t> bytes(screen.data(), screen.size());
+    return "\"packed\": {\"zx0\": " + std::to_string(PackedScreenSize(bytes, Packer::Zx0)) +
+           ", \"rcs+zx0\": " + std::to_string(PackedScreenSize(bytes, Packer::RcsZx0)) + "}";
+}
 
 TEST(InfoReport, KindsScreensAndCounts) {
     fixtures::Screen screen{};
@@ -26,14 +42,16 @@ TEST(InfoReport, KindsScreensAndCounts) {
     ASSERT_EQ(FindScreens(file).Kind, RefusalKind::None);
     EXPECT_EQ(cli::InfoText("d/game.tap", file),
               "d/game.tap: TAP tape, 1 screen\n"
-              "  screen 1 \"loading\": 1 flashing cell, 1 cell to correct (checksum wrong)\n");
+              "  screen 1 \"loading\": 1 flashing cell, 1 cell to correct (checksum wrong)" +
+                  Packed(screen) + "\n");
     EXPECT_EQ(
         cli::InfoJson("d/game.tap", file),
         "{\"file\": \"d/game.tap\", \"kind\": \"tap\", \"machine\": null, \"damage\": null, "
         "\"picture\": null, \"screens\": [{\"number\": 1, \"name\": \"loading\", \"bank\": null, "
         "\"display\": null, \"custom\": false, \"checksumWrong\": true, "
         "\"flashingCells\": 1, \"cellsToCorrect\": 1, \"member\": null, "
-        "\"memberMachine\": null}], \"passedOver\": []}");
+        "\"memberMachine\": null, " +
+            PackedJson(screen) + "}], \"passedOver\": []}");
 }
 
 // A damaged tape with a custom loader's block after its screen, and a
@@ -48,8 +66,11 @@ TEST(InfoReport, DamageCustomBlocksAndMachines) {
     ASSERT_EQ(FindScreens(tape).Kind, RefusalKind::None);
     EXPECT_EQ(cli::InfoText("t.tap", tape),
               "t.tap: TAP tape (damaged: the block at byte 13,832 runs past the end), 2 screens\n"
-              "  screen 1: 0 flashing cells, 0 cells to correct\n"
-              "  screen 2 (custom block): 0 flashing cells, 0 cells to correct\n");
+              "  screen 1: 0 flashing cells, 0 cells to correct" +
+                  Packed(screen) +
+                  "\n"
+                  "  screen 2 (custom block): 0 flashing cells, 0 cells to correct" +
+                  Packed(screen) + "\n");
     const std::string json = cli::InfoJson("t.tap", tape);
     EXPECT_NE(json.find("\"damage\": \"the block at byte 13,832 runs past the end\""),
               std::string::npos)
@@ -66,8 +87,11 @@ TEST(InfoReport, DamageCustomBlocksAndMachines) {
     timex.Screens[1].ScreenAt = SecondDisplayOffset;
     EXPECT_EQ(cli::InfoText("t.z80", timex),
               "t.z80: Z80 snapshot (Timex TC2068), 2 screens\n"
-              "  screen 1 (display file 1): 0 flashing cells, 0 cells to correct\n"
-              "  screen 2 (display file 2): 0 flashing cells, 0 cells to correct\n");
+              "  screen 1 (display file 1): 0 flashing cells, 0 cells to correct" +
+                  Packed(screen) +
+                  "\n"
+                  "  screen 2 (display file 2): 0 flashing cells, 0 cells to correct" +
+                  Packed(screen) + "\n");
     EXPECT_NE(cli::InfoJson("t.z80", timex).find("\"machine\": \"Timex TC2068\""),
               std::string::npos);
 }
@@ -126,7 +150,8 @@ TEST(InfoReport, PicturesSayWhatTheirImportMadeOfThem) {
         EXPECT_EQ(cli::InfoText("t", file),
                   "t: picture (" + test.Facts +
                       "), 1 screen\n"
-                      "  screen 1: 0 flashing cells, 0 cells to correct\n");
+                      "  screen 1: 0 flashing cells, 0 cells to correct" +
+                      Packed(fixtures::Screen{}) + "\n");
         const std::string json = cli::InfoJson("t", file);
         EXPECT_NE(json.find("\"kind\": \"picture\""), std::string::npos) << json;
         EXPECT_NE(json.find(test.Json), std::string::npos) << json;
