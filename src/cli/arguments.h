@@ -47,8 +47,8 @@ struct Invocation {
     std::optional<std::string> Output;
     std::optional<std::string> OutputDir;
     ImageFormat Format = ImageFormat::Png;
-    PictureLook Look;            // export: Look.Border the colour given to --border
-    bool BorderFromFile = false; // export: --border without a colour, the file's
+    PictureLook Look;             // export: Look.Border the colour given to --border
+    bool BorderFromFile = false;  // export: --border without a colour, the file's
     Packer Packing = Packer::Zx0; // pack
 };
 

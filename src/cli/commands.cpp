@@ -310,8 +310,8 @@ bool PlanOutputs(const Batch& batch, const std::string& name, const ScreenFile& 
     if (!ChosenScreens(run, file, chosen, reason)) {
         return false;
     }
-    const char* extension = run.What == Command::Pack      ? InfoOf(run.Packing).Extension
-                            : run.What == Command::Extract ? ".scr"
+    const char* extension = run.What == Command::Pack        ? InfoOf(run.Packing).Extension
+                            : run.What == Command::Extract   ? ".scr"
                             : run.Format == ImageFormat::Gif ? ".gif"
                                                              : ".png";
     for (const std::size_t index : chosen) {

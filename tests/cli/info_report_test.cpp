@@ -3,8 +3,8 @@
 
 #include "cli/info_report.h"
 
-#include "screen/count_text.h"
 #include "packing/screen_packer.h"
+#include "screen/count_text.h"
 #include "screen/screen_image.h"
 #include "screen_fixtures.h"
 #include "tape_fixtures.h"
@@ -147,11 +147,10 @@ TEST(InfoReport, PicturesSayWhatTheirImportMadeOfThem) {
         file.Screens[0].Decoded.assign(ScreenFileSize, 0);
         file.Picture = test.Import;
         file.Picture.Kind = test.Kind;
-        EXPECT_EQ(cli::InfoText("t", file),
-                  "t: picture (" + test.Facts +
-                      "), 1 screen\n"
-                      "  screen 1: 0 flashing cells, 0 cells to correct" +
-                      Packed(fixtures::Screen{}) + "\n");
+        EXPECT_EQ(cli::InfoText("t", file), "t: picture (" + test.Facts +
+                                                "), 1 screen\n"
+                                                "  screen 1: 0 flashing cells, 0 cells to correct" +
+                                                Packed(fixtures::Screen{}) + "\n");
         const std::string json = cli::InfoJson("t", file);
         EXPECT_NE(json.find("\"kind\": \"picture\""), std::string::npos) << json;
         EXPECT_NE(json.find(test.Json), std::string::npos) << json;
