@@ -42,6 +42,11 @@ constexpr SaveDialogKind ScreenSaving = {L"ZX Spectrum screens (*.scr)\0*.scr\0"
                                          SaveFolderValue};
 constexpr SaveDialogKind PngSaving = {L"PNG images (*.png)\0*.png\0", L"png", ExportFolderValue};
 constexpr SaveDialogKind GifSaving = {L"GIF images (*.gif)\0*.gif\0", L"gif", ExportFolderValue};
+// The dialog adds at most three letters to a bare name: ".zx0" for both.
+constexpr SaveDialogKind Zx0Saving = {L"ZX0 packed screens (*.zx0)\0*.zx0\0", L"zx0",
+                                      ExportFolderValue};
+constexpr SaveDialogKind RcsZx0Saving = {L"RCS+ZX0 packed screens (*.rcs.zx0)\0*.rcs.zx0\0", L"zx0",
+                                         ExportFolderValue};
 
 const SaveDialogKind& SavingOf(SavedKind kind) {
     switch (kind) {
@@ -49,6 +54,10 @@ const SaveDialogKind& SavingOf(SavedKind kind) {
         return ScreenSaving;
     case SavedKind::PngImage:
         return PngSaving;
+    case SavedKind::Zx0Stream:
+        return Zx0Saving;
+    case SavedKind::RcsZx0Stream:
+        return RcsZx0Saving;
     default:
         return GifSaving;
     }

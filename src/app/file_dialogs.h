@@ -10,7 +10,7 @@ namespace inkswap {
 
 // What a save dialog names: its filter and the extension a name typed
 // without one gets.
-enum class SavedKind { Screen, PngImage, GifImage };
+enum class SavedKind { Screen, PngImage, GifImage, Zx0Stream, RcsZx0Stream };
 inline constexpr char ScreenExtension[] = ".scr";
 inline constexpr char PngExtension[] = ".png";
 inline constexpr char GifExtension[] = ".gif";

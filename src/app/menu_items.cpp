@@ -13,11 +13,12 @@ namespace {
 
 // The items that may be greyed.
 constexpr std::int32_t GreyableItems[] = {
-    UndoItem,      RedoItem,        CorrectAllItem,    ExportPngItem,
-    ExportGifItem, CopyPictureItem, NextScreenItem,    PreviousScreenItem,
-    ZoomItem1,     ZoomItem1 + 1,   ZoomItem1 + 2,     ZoomItem4,
-    ZoomInItem,    ZoomOutItem,     ImportPictureItem, MarkCellsItem};
-static_assert(MarkCellsItem < 31, "a bit of an int32 for each greyable item");
+    UndoItem,        RedoItem,        CorrectAllItem,     ExportPngItem, ExportGifItem,
+    CopyPictureItem, NextScreenItem,  PreviousScreenItem, ZoomItem1,     ZoomItem1 + 1,
+    ZoomItem1 + 2,   ZoomItem4,       ZoomInItem,         ZoomOutItem,   ImportPictureItem,
+    MarkCellsItem,   ExportPackedItem};
+static_assert(ExportPackedItem < 63, "a bit of an int64 for each greyable item");
+static_assert(ExportPackedItem > PackerItemLast, "an item number of its own");
 
 } // namespace
 
@@ -32,6 +33,7 @@ bool CanChoose(const ShellState& shell, std::int32_t item) {
         return HasScreen(shell) && HasAttributes(shell.File, shell.ScreenIndex);
     case ExportPngItem:
     case ExportGifItem:
+    case ExportPackedItem:
     case CopyPictureItem:
         return HasScreen(shell);
     case MarkCellsItem:
@@ -54,16 +56,16 @@ bool CanChoose(const ShellState& shell, std::int32_t item) {
 }
 
 void UpdateMenuItems(ShellState& shell) {
-    std::int32_t greyed = 0;
+    std::int64_t greyed = 0;
     for (std::int32_t item : GreyableItems) {
-        greyed |= CanChoose(shell, item) ? 0 : 1 << item;
+        greyed |= CanChoose(shell, item) ? 0 : std::int64_t{1} << item;
     }
     // Only a change is passed on: this runs after every event.
     if (greyed == shell.GreyedItems) {
         return;
     }
     for (std::int32_t item : GreyableItems) {
-        rook::DisableMenuItem(FileMenu, item, greyed & (1 << item));
+        rook::DisableMenuItem(FileMenu, item, (greyed & (std::int64_t{1} << item)) != 0 ? 1 : 0);
     }
     shell.GreyedItems = greyed;
 }

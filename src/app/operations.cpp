@@ -9,12 +9,18 @@
 #include "app/screen_display.h"
 #include "app/view_menu.h"
 #include "container/proposed_name.h"
+#include "packing/screen_packer.h"
+#include "runtime/file_replacement.h"
 #include "screen/correction_history.h"
 #include "screen/screen_image.h"
 #include "window/event_state.h"
 #include "window/keyboard_shortcuts.h"
 #include "window/menu.h"
 #include "window/window.h"
+
+#include <new>
+#include <span>
+#include <vector>
 
 namespace inkswap {
 
@@ -73,6 +79,34 @@ void ExportPicture(const ShellState& shell, const Export& export_) {
     }
 }
 
+// The screen packed, written as every file is; false (the file as it was)
+// when it could not be written, for want of memory too.
+bool WritePackedScreen(const char* name, std::span<const std::uint8_t> screen, Packer packer) {
+    try {
+        const std::vector<std::uint8_t> packed = PackScreen(screen, packer);
+        return rook::ReplaceFileContent(name, packed.data(),
+                                        static_cast<std::int32_t>(packed.size()));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void ExportPacked(const ShellState& shell) {
+    const PackerInfo& packer = InfoOf(shell.Packing);
+    Utf8Name proposed{};
+    ProposeFileName(SourceName(shell), shell.File, shell.ScreenIndex, packer.Extension,
+                    proposed.data(), proposed.size());
+    const SavedKind kind =
+        shell.Packing == Packer::RcsZx0 ? SavedKind::RcsZx0Stream : SavedKind::Zx0Stream;
+    Utf8Name target{};
+    if (!AskForSaveName(rook::WindowID(MainWindow), proposed.data(), kind, target)) {
+        return; // Cancel changes nothing
+    }
+    if (!WritePackedScreen(target.data(), ScreenContent(shell), shell.Packing)) {
+        ShowError(UnexportedMessage);
+    }
+}
+
 void Copy(const ShellState& shell) {
     const ViewLook look{shell.Zoom, false, FlashPhase::Plain, shell.Palette, ShownBorder(shell)};
     if (!CopyPicture(rook::WindowID(MainWindow), shell.Screen, look)) {
@@ -91,6 +125,7 @@ void BuildOperationsMenu() {
     rook::MenuBar();
     rook::MenuItem(ExportPngItem, "Export PNG...\tCtrl+E");
     rook::MenuItem(ExportGifItem, "Export GIF...\tCtrl+Shift+E");
+    rook::MenuItem(ExportPackedItem, "Export Packed...");
     rook::MenuItem(CopyPictureItem, "Copy Picture\tCtrl+C");
 }
 
@@ -138,6 +173,9 @@ void HandleOperationEvent(ShellState& shell) {
         break;
     case ExportGifItem:
         ExportPicture(shell, GifExport);
+        break;
+    case ExportPackedItem:
+        ExportPacked(shell);
         break;
     case CopyPictureItem:
         Copy(shell);

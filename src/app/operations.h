@@ -1,8 +1,9 @@
 #pragma once
 // The Operations menu: taking corrections back and doing them again,
 // correcting every cell with more ink than paper at once, exporting the
-// colour picture as a PNG or a GIF image (animated when cells flash), and
-// copying it to the clipboard.
+// colour picture as a PNG or a GIF image (animated when cells flash) and
+// the screen packed with the chosen packer, and copying the picture to the
+// clipboard.
 
 #include "app/shell.h"
 
@@ -18,6 +19,8 @@ inline constexpr std::int32_t ExportPngItem = 6;
 // After the File menu's later items.
 inline constexpr std::int32_t ExportGifItem = 10;
 inline constexpr std::int32_t CopyPictureItem = 11;
+// After the View menu's packers.
+inline constexpr std::int32_t ExportPackedItem = 57;
 
 inline constexpr char UnexportedMessage[] = "this picture could not be exported!";
 inline constexpr char UncopiedMessage[] = "this picture could not be copied!";

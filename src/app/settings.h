@@ -4,7 +4,8 @@
 // are imported with (value "ImportEncoding", a string: "fewest-ink",
 // "darker-paper" or "keep", the names inkswap-cli takes), the view (zoom,
 // grid, Flash, Correct Mode, the border and its colour: numbers; the
-// palette: its name, as inkswap-cli takes it), the folder each file dialog
+// palette: its name, as inkswap-cli takes it), the packer (its key, as
+// inkswap-cli takes it), the folder each file dialog
 // was last used in, the window's place and the files opened last. A value
 // that is missing, of another type or out of its range gives the default: a
 // user's hand edit or an older program's value never stops a start.
@@ -53,6 +54,8 @@ bool StoreNumber(const NumberSetting& setting, std::int32_t value);
 
 // The palette's name ("c0", REG_SZ).
 inline constexpr wchar_t PaletteValue[] = L"Palette";
+// The packer's key ("zx0" or "rcs+zx0", as inkswap-cli takes it; REG_SZ).
+inline constexpr wchar_t PackerValue[] = L"Packer";
 
 // The folders the dialogs were last used in (REG_SZ).
 inline constexpr wchar_t OpenFolderValue[] = L"OpenFolder";

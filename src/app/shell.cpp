@@ -32,7 +32,10 @@
 #include "window/window_procedure.h"
 
 #include <algorithm>
+#include <exception>
 #include <initializer_list>
+#include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -94,6 +97,7 @@ bool BuildWindow(ShellState& shell) {
     BuildViewMenu();
     BuildHelpMenu();
     TakeStoredLook(shell);
+    TakeStoredPacker(shell);
     ChooseStartZoom(shell);
     shell.Flash = StoredNumber(FlashSetting, 0) != 0;
     const WindowLayout layout = CurrentLayout(shell);
@@ -182,8 +186,20 @@ void NoteBorder(std::int32_t border, PictureNote& note) {
     note[length] = '\0';
 }
 
+// The screen's packed size with the chosen packer: the worker is asked
+// for it whenever the bytes or the packer changed, and the line shows the
+// size found last until the new one is known. None without a screen.
+PackedSizeFacts PackedSizeOf(const ShellState& shell) {
+    if (shell.PackedSizes == nullptr || !HasScreen(shell)) {
+        return {};
+    }
+    shell.PackedSizes->Follow(ScreenContent(shell), shell.Packing);
+    return shell.PackedSizes->Latest();
+}
+
 // The status line follows whatever the event changed: the file, its
-// modified mark, the cell under the pointer or that cell's bytes.
+// modified mark, the screen's bytes and their packed size, the cell under
+// the pointer or that cell's bytes.
 void UpdateStatus(const ShellState& shell) {
     ScreenLabel label;
     FormatScreenLabel(shell.File, shell.ScreenIndex, label);
@@ -198,7 +214,18 @@ void UpdateStatus(const ShellState& shell) {
                           facts.Note);
     }
     NoteBorder(ShownBorder(shell), facts.Note);
+    facts.Packed = PackedSizeOf(shell);
     ShowStatus(facts);
+}
+
+// The worker that finds the status line's packed size; without a thread
+// for it the line shows none.
+void StartPackedSizes(ShellState& shell) {
+    try {
+        shell.PackedSizes = std::make_unique<PackedSizeWorker>(rook::WindowID(MainWindow));
+    } catch (const std::exception&) {
+        shell.PackedSizes.reset();
+    }
 }
 
 // A file named on the command line is loaded as the window shows, by the
@@ -234,6 +261,11 @@ void ShowTitle(ShellState& shell) {
     }
     shell.Title = std::move(title);
     rook::SetWindowTitle(MainWindow, shell.Title.c_str());
+}
+
+std::span<const std::uint8_t> ScreenContent(const ShellState& shell) {
+    const bool attributes = HasAttributes(shell.File, shell.ScreenIndex);
+    return {shell.Screen, static_cast<std::size_t>(attributes ? ScreenFileSize : BitmapSize)};
 }
 
 bool IsCorrectMode() {
@@ -283,6 +315,7 @@ StartResult StartShell(ShellState& shell) {
     }
     TakeStoredEncoding(shell);
     TakeStoredRecentFiles(shell);
+    StartPackedSizes(shell);
     EnableDropsAndShortcuts();
     EnableOperationShortcuts();
     EnableViewShortcuts();
@@ -295,6 +328,7 @@ void EndShell(ShellState& shell) {
     if (rook::WindowID(MainWindow) != nullptr) {
         StorePlace();
     }
+    shell.PackedSizes.reset(); // waits for a size being found
     rook::FreeMemory(shell.Screen);
     rook::FreeMemory(shell.Saved);
     rook::FreeMemory(shell.History);

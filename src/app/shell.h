@@ -4,7 +4,9 @@
 // pointer, corrects cells on click and toggles the grid until the window is
 // to close.
 
+#include "app/packed_size_worker.h"
 #include "container/screen_file.h"
+#include "packing/screen_packer.h"
 #include "runtime/string_operations.h"
 #include "screen/correction_history.h"
 #include "screen/picture_import.h"
@@ -12,6 +14,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -62,7 +66,7 @@ struct ShellState {
     rook::StringVariable DropList; // the names of the last drop
     rook::StringVariable DropName; // the first of them
     CorrectionHistory* History;    // the corrections since the picture was loaded
-    std::int32_t GreyedItems;      // a bit per item number greyed in the menu; -1: not known
+    std::int64_t GreyedItems;      // a bit per item number greyed in the menu; -1: not known
     std::int32_t Zoom;             // each Spectrum pixel a Zoom x Zoom block, 1 to 4
     std::int32_t Dpi;              // of the window's monitor
     std::int32_t FittingZooms;     // a bit (1 << zoom) for each zoom whose window fits its screen
@@ -73,6 +77,8 @@ struct ShellState {
     bool FlashTimerRuns;
     FlashPhase Phase;                     // the phase the colour view shows
     std::vector<std::string> RecentFiles; // File > Recent Files, newest first
+    Packer Packing;                       // View > Packer: the status line's size, Export Packed
+    std::unique_ptr<PackedSizeWorker> PackedSizes; // finds the status line's size; null: none
 };
 
 enum class StartResult { Started, NoToolkit, NoMemory, NoWindow };
@@ -85,6 +91,10 @@ void HandleEvent(ShellState& shell);
 
 // Frees the screen buffer and shuts the toolkit down.
 void EndShell(ShellState& shell);
+
+// The screen's bytes as a file of its own holds them, the ones packed:
+// 6,912, or the 6,144 of a bitmap without attributes.
+std::span<const std::uint8_t> ScreenContent(const ShellState& shell);
 
 // Whether "Correct Mode" is ticked: a click or Enter corrects the cell;
 // unticked they only choose it.

@@ -71,6 +71,15 @@ constexpr const char* PaletteTexts[] = {"Inkswap", "Emulator (0xC0)", "Emulator 
                                         "Emulator (0xD7)", "Greyscale"};
 static_assert(std::size(PaletteTexts) == DisplayPaletteCount, "an item for each palette");
 
+std::int32_t PackerItemOf(Packer packer) {
+    for (std::int32_t item = PackerItem0; item <= PackerItemLast; ++item) {
+        if (Packers[item - PackerItem0].Kind == packer) {
+            return item;
+        }
+    }
+    return PackerItem0;
+}
+
 WindowLayout LayoutAt(std::int32_t zoom, std::int32_t dpi, bool framed) {
     return LayoutFor(zoom, dpi, CanvasBorder(dpi), MenuBarTaken(dpi), framed);
 }
@@ -100,6 +109,14 @@ void SetZoom(ShellState& shell, std::int32_t zoom) {
     ApplyLayout(shell, true);
     ForgetShownScreen();
     RedrawKeepingHighlight(shell);
+    MarkViewItems(shell);
+}
+
+// Only the status line's size follows: its worker is asked for the size
+// with the new packer after this event.
+void ChoosePacker(ShellState& shell, Packer packer) {
+    shell.Packing = packer;
+    StoreText(PackerValue, InfoOf(packer).Key);
     MarkViewItems(shell);
 }
 
@@ -181,6 +198,8 @@ void HandleViewItem(ShellState& shell, std::int32_t item) {
         ChooseBorderColour(shell, item - BorderColourItem0);
     } else if (item >= PaletteItem0 && item <= PaletteItemLast) {
         ChoosePalette(shell, static_cast<DisplayPalette>(item - PaletteItem0));
+    } else if (item >= PackerItem0 && item <= PackerItemLast) {
+        ChoosePacker(shell, Packers[item - PackerItem0].Kind);
     }
 }
 
@@ -210,6 +229,11 @@ void BuildViewMenu() {
         rook::MenuItem(PaletteItem0 + palette, PaletteTexts[palette]);
     }
     rook::CloseSubMenu();
+    rook::OpenSubMenu("Packer");
+    for (std::int32_t item = PackerItem0; item <= PackerItemLast; ++item) {
+        rook::MenuItem(item, Packers[item - PackerItem0].Label);
+    }
+    rook::CloseSubMenu();
 }
 
 void EnableViewShortcuts() {
@@ -220,6 +244,17 @@ void EnableViewShortcuts() {
 
 WindowLayout CurrentLayout(const ShellState& shell) {
     return LayoutAt(shell.Zoom, shell.Dpi, shell.Border);
+}
+
+void TakeStoredPacker(ShellState& shell) {
+    shell.Packing = Packer::Zx0;
+    Utf8Name key{};
+    if (!StoredText(PackerValue, key)) {
+        return;
+    }
+    if (const PackerInfo* packer = FindPacker(key.data()); packer != nullptr) {
+        shell.Packing = packer->Kind; // an unknown key leaves the default
+    }
 }
 
 void TakeStoredLook(ShellState& shell) {
@@ -307,6 +342,7 @@ void MarkViewItems(const ShellState& shell) {
                            BorderColourItem0 + shell.BorderColour);
     rook::SetMenuRadioItem(FileMenu, PaletteItem0, PaletteItemLast,
                            PaletteItem0 + static_cast<std::int32_t>(shell.Palette));
+    rook::SetMenuRadioItem(FileMenu, PackerItem0, PackerItemLast, PackerItemOf(shell.Packing));
 }
 
 void UpdateFlashTimer(ShellState& shell) {

@@ -3,7 +3,8 @@
 // in the colour view, the frames around the cells the last picture's import
 // approximated, the border around both pictures, the border's colour for
 // screens whose file gives none and the palette; and how the window follows
-// the zoom, the border and the DPI of its monitor. A zoom whose window
+// the zoom, the border and the DPI of its monitor; and the packer the
+// status line's packed size and Export Packed use. A zoom whose window
 // would not fit the work area of its monitor is greyed. While Flash is on
 // and the picture has flashing cells, a timer swaps their ink and paper
 // every 320 ms, as a Spectrum does every 16 frames; otherwise no timer
@@ -13,6 +14,7 @@
 #include "app/window_layout.h"
 
 #include <cstdint>
+#include <iterator>
 
 namespace inkswap {
 
@@ -30,6 +32,10 @@ inline constexpr std::int32_t BorderColourItem7 = 38;
 // After the recent files' items: the palettes in DisplayPalette's order.
 inline constexpr std::int32_t PaletteItem0 = 50;
 inline constexpr std::int32_t PaletteItemLast = PaletteItem0 + DisplayPaletteCount - 1;
+// The packers' radio items, in Packers' order.
+inline constexpr std::int32_t PackerItem0 = PaletteItemLast + 1;
+inline constexpr std::int32_t PackerItemLast =
+    PackerItem0 + static_cast<std::int32_t>(std::size(Packers)) - 1;
 
 inline constexpr std::int32_t FlashTimer = 0;
 inline constexpr std::int32_t FlashInterval = 320; // milliseconds: 16 frames at 50 Hz
@@ -42,6 +48,10 @@ void EnableViewShortcuts();
 
 // The layout of the shell's window at its zoom, border and DPI.
 WindowLayout CurrentLayout(const ShellState& shell);
+
+// Takes the packer the last run ended with (ZX0 where none is kept or the
+// value is damaged).
+void TakeStoredPacker(ShellState& shell);
 
 // Takes the palette, the border and its colour the last run ended with
 // (the defaults where none is kept or a value is damaged); before the
@@ -72,7 +82,8 @@ void HandleViewEvent(ShellState& shell);
 bool ZoomFits(const ShellState& shell, std::int32_t zoom);
 
 // Marks the current zoom, the Flash state, whether approximated cells
-// are marked, the border, its colour and the palette in the menu.
+// are marked, the border, its colour, the palette and the packer in the
+// menu.
 void MarkViewItems(const ShellState& shell);
 
 // Starts the flash timer when Flash is on and the picture has flashing

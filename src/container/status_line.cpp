@@ -1,5 +1,6 @@
 #include "container/status_line.h"
 
+#include "screen/count_text.h"
 #include "screen/screen_image.h"
 
 #include <algorithm>
@@ -127,7 +128,8 @@ bool StatusFacts::operator==(const StatusFacts& other) const {
            (!HasCell || Cell == other.Cell) &&
            std::strcmp(FileName.data(), other.FileName.data()) == 0 &&
            std::strcmp(Screen.data(), other.Screen.data()) == 0 &&
-           std::strcmp(Note.data(), other.Note.data()) == 0;
+           std::strcmp(Note.data(), other.Note.data()) == 0 &&
+           (Packed.Known ? Packed == other.Packed : !other.Packed.Known);
 }
 
 const char* FileNameOf(const char* path) {
@@ -205,6 +207,10 @@ void FormatStatusLine(const StatusFacts& facts, StatusText& text) {
     }
     if (facts.Note[0] != '\0') {
         Append(text, length, "%s%s", StatusSeparator, facts.Note.data());
+    }
+    if (facts.Packed.Known) {
+        Append(text, length, "%s%s %s bytes", StatusSeparator, InfoOf(facts.Packed.Packing).Label,
+               WithThousands(facts.Packed.Bytes).c_str());
     }
     if (facts.HasCell) {
         AppendCell(text, length, facts.Cell);

@@ -2,8 +2,9 @@
 // The status line's text: the file being worked on and the cell last
 // under the pointer, as a Spectrum artist reads them:
 //
-//     title.scr * | x:13 y:9 | ink 2 (red) | paper 7 (white) | bright 1 |
-//     flash 0 | pixels 18477 ($482D) | attribute 22829 ($592D)
+//     title.scr * | ZX0 3,412 bytes | x:13 y:9 | ink 2 (red) |
+//     paper 7 (white) | bright 1 | flash 0 | pixels 18477 ($482D) |
+//     attribute 22829 ($592D)
 //
 // (one line). The file part is the name without its folder, then for a
 // tape the screen in it (game.tap: screen 2 of 3 "loading"), for a
@@ -13,13 +14,15 @@
 // while the picture differs from the file, or "No file" before anything is
 // loaded. After a picture was opened or imported, a note says what the
 // import made of it (12 cells approximated, 0 pixels recoloured; of a
-// picture imported into a screen, its name and how it read first). The
+// picture imported into a screen, its name and how it read first). Then
+// the screen's packed size with the chosen packer, once it is known. The
 // cell part comes once the pointer has been over a picture;
 // its addresses are those of the Spectrum's memory map, where the screen
 // starts at 16384. What the line shows is kept as facts that compare
 // cheaply, so that it is set again only when it changes.
 
 #include "container/screen_file.h"
+#include "packing/screen_packer.h"
 
 #include <array>
 #include <cstddef>
@@ -53,13 +56,24 @@ struct CellFacts {
     bool operator==(const CellFacts&) const = default;
 };
 
+// The screen's size packed with a packer ("ZX0 3,412 bytes"); none
+// while Known is false.
+struct PackedSizeFacts {
+    bool Known;
+    Packer Packing;
+    std::size_t Bytes;
+
+    bool operator==(const PackedSizeFacts&) const = default;
+};
+
 // Everything the status line shows.
 struct StatusFacts {
     std::array<char, StatusFileNameCapacity> FileName; // empty: no file
     ScreenLabel Screen; // which screen of the file, when it can hold several
     bool Modified;
     PictureNote Note; // what the last picture opened or imported made; empty: none
-    bool HasCell;     // the pointer has been over a picture
+    PackedSizeFacts Packed;
+    bool HasCell; // the pointer has been over a picture
     CellFacts Cell;
 
     bool operator==(const StatusFacts& other) const;
@@ -100,7 +114,7 @@ std::string PictureReadingText(const PictureImport& import);
 void FormatPictureNote(const char* picturePath, const PictureImport& import, PictureNote& note);
 
 // The facts for the file at path (null or empty: none), its screen's label
-// (null: none) and the cell, when hasCell; no note. A name too long for the
+// (null: none) and the cell, when hasCell; no note and no packed size. A name too long for the
 // facts is cut at a character boundary.
 StatusFacts MakeStatusFacts(const char* path, const char* screenLabel, bool modified, bool hasCell,
                             CellFacts cell);

@@ -9,6 +9,7 @@
 #include "app/file_dialogs.h"
 #include "app/import_commands.h"
 #include "app/operations.h"
+#include "app/packed_size_worker.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -16,7 +17,9 @@
 #include "app/window_layout.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
+#include "packing/screen_packer.h"
 #include "runtime/toolkit_heap.h"
+#include "screen/count_text.h"
 #include "screen/display_palette.h"
 #include "screen/picture_import.h"
 #include "screen/screen_image.h"
@@ -44,6 +47,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -192,10 +196,43 @@ Bytes ScreenBytes(const fixtures::Screen& screen) {
     return Bytes(screen.begin(), screen.end());
 }
 
-std::string StatusShown() {
-    char text[256] = {};
+std::string StatusLineText() {
+    char text[StatusTextCapacity] = {};
     ::GetWindowTextA(::GetDlgItem(rook::WindowID(MainWindow), StatusLine), text, sizeof text);
     return text;
+}
+
+const std::regex PackedSizePart(R"( \| (ZX0|RCS\+ZX0) [0-9,]+ bytes)");
+
+// The status line without its packed size, which follows the screen's
+// bytes a moment later: the tests of the other parts leave it aside.
+std::string StatusShown() {
+    return std::regex_replace(StatusLineText(), PackedSizePart, "");
+}
+
+// The packed size the status line shows ("ZX0 3,412 bytes"), or "".
+std::string PackedSizeShown() {
+    const std::string text = StatusLineText();
+    std::smatch found;
+    if (!std::regex_search(text, found, PackedSizePart)) {
+        return "";
+    }
+    return found.str().substr(std::strlen(StatusSeparator));
+}
+
+// What the status line shows of the screen's bytes as they are now,
+// packed with the packer.
+std::string PackedSizeText(const Bytes& screen, Packer packer) {
+    return std::string(InfoOf(packer).Label) + " " +
+           WithThousands(PackedScreenSize(screen, packer)) + " bytes";
+}
+
+// Runs the event loop until the status line shows the size the worker
+// finds for the screen as it is now, or a few seconds have passed.
+void WaitForPackedSize(const std::string& expected) {
+    for (int i = 0; i < 10 && PackedSizeShown() != expected; ++i) {
+        HandleUntil(PackedSizeMessage);
+    }
 }
 
 std::string TitleShown() {
@@ -615,11 +652,13 @@ TEST_F(ShellTest, CorrectAllCellsIsOneStepAndDoesNothingTheSecondTime) {
 TEST_F(ShellTest, CorrectAllAndExportAreGreyedBeforeAnythingIsLoaded) {
     EXPECT_FALSE(Greyed(CorrectAllItem));
     EXPECT_FALSE(Greyed(ExportPngItem));
+    EXPECT_FALSE(Greyed(ExportPackedItem));
     rook::StringVariable loaded = shell.Path;
     shell.Path = nullptr;
     ChooseMenuItem(99);
     EXPECT_TRUE(Greyed(CorrectAllItem));
     EXPECT_TRUE(Greyed(ExportPngItem));
+    EXPECT_TRUE(Greyed(ExportPackedItem));
     EXPECT_TRUE(Greyed(ImportPictureItem));
     const Bytes before = Screen();
     ChooseMenuItem(CorrectAllItem); // as from another program: refused all the same
@@ -627,6 +666,7 @@ TEST_F(ShellTest, CorrectAllAndExportAreGreyedBeforeAnythingIsLoaded) {
     shell.Path = loaded;
     ChooseMenuItem(99);
     EXPECT_FALSE(Greyed(ExportPngItem));
+    EXPECT_FALSE(Greyed(ExportPackedItem));
 }
 
 TEST_F(ShellTest, ExportWritesAPngWhereTheDialogSaysAndChangesNothingElse) {
@@ -1931,6 +1971,128 @@ TEST_F(ShellTest, RecentFilesListsTheFilesOpenedAndSavedAndOpensThem) {
     EXPECT_EQ(StoredTextList(RecentFilesValue), shell.RecentFiles);
     EXPECT_EQ(RecentItemsShown(),
               (std::vector<std::string>{RecentItemText(0, two), RecentItemText(1, one)}));
+}
+
+// The status line's packed size follows the screen's bytes and the packer
+// chosen in View > Packer, found away from the event loop: it is waited
+// for, up to a few seconds, after each change.
+TEST_F(ShellTest, TheStatusLineShowsThePackedSizeOfTheScreenAsItIs) {
+    ASSERT_EQ(shell.Packing, Packer::Zx0);
+    const Bytes loaded = Screen();
+    const std::string atLoad = PackedSizeText(loaded, Packer::Zx0);
+    WaitForPackedSize(atLoad);
+    EXPECT_EQ(PackedSizeShown(), atLoad);
+    EXPECT_EQ(StatusLineText(), "start.scr | " + atLoad) << "after the file part";
+
+    Click(2, 2);
+    const std::string corrected = PackedSizeText(Screen(), Packer::Zx0);
+    ASSERT_NE(corrected, atLoad) << "the fixture's correction changes the size";
+    WaitForPackedSize(corrected);
+    EXPECT_EQ(PackedSizeShown(), corrected);
+
+    ChooseMenuItem(PackerItem0 + 1);
+    ASSERT_EQ(shell.Packing, Packer::RcsZx0);
+    const std::string reordered = PackedSizeText(Screen(), Packer::RcsZx0);
+    WaitForPackedSize(reordered);
+    EXPECT_EQ(PackedSizeShown(), reordered);
+
+    ChooseMenuItem(UndoItem);
+    WaitForPackedSize(PackedSizeText(loaded, Packer::RcsZx0));
+    EXPECT_EQ(PackedSizeShown(), PackedSizeText(loaded, Packer::RcsZx0));
+    ChooseMenuItem(PackerItem0);
+}
+
+TEST_F(ShellTest, ThePackerIsARadioChoiceRememberedForTheNextRun) {
+    for (std::int32_t chosen = PackerItem0; chosen <= PackerItemLast; ++chosen) {
+        const PackerInfo& packer = Packers[chosen - PackerItem0];
+        SCOPED_TRACE(packer.Key);
+        ChooseMenuItem(chosen);
+        EXPECT_EQ(shell.Packing, packer.Kind);
+        for (std::int32_t item = PackerItem0; item <= PackerItemLast; ++item) {
+            EXPECT_EQ(RadioChecked(item), item == chosen) << item;
+        }
+        Utf8Name kept{};
+        EXPECT_TRUE(StoredText(PackerValue, kept));
+        EXPECT_STREQ(kept.data(), packer.Key);
+    }
+    ChooseMenuItem(PackerItem0);
+}
+
+// What the next run starts with: the packer kept; a value missing, of
+// another type or naming no packer gives ZX0.
+TEST(PackerSettingTest, ThePackerIsReadBackAndDamageGivesZx0) {
+    const auto setText = [](const wchar_t* text) {
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, PackerValue, REG_SZ, text,
+                          static_cast<DWORD>((std::wcslen(text) + 1) * sizeof(wchar_t)));
+    };
+    struct Case {
+        const char* Name;
+        std::function<void()> Keep;
+        Packer Expected;
+    };
+    const Case cases[] = {
+        {"kept", [&] { setText(L"rcs+zx0"); }, Packer::RcsZx0},
+        {"the other kept", [&] { setText(L"zx0"); }, Packer::Zx0},
+        {"an unknown key", [&] { setText(L"RCS+ZX0"); }, Packer::Zx0},
+        {"a number",
+         [] {
+             const DWORD value = 1;
+             ::RegSetKeyValueW(HKEY_CURRENT_USER, SettingsKey, PackerValue, REG_DWORD, &value,
+                               sizeof value);
+         },
+         Packer::Zx0},
+        {"missing", [] { ::RegDeleteKeyValueW(HKEY_CURRENT_USER, SettingsKey, PackerValue); },
+         Packer::Zx0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        c.Keep();
+        ShellState next{};
+        next.Packing = c.Expected == Packer::Zx0 ? Packer::RcsZx0 : Packer::Zx0;
+        TakeStoredPacker(next);
+        EXPECT_EQ(next.Packing, c.Expected);
+    }
+}
+
+// Export Packed writes the screen packed with the chosen packer, proposed
+// under the screen's name with the packer's extension.
+TEST_F(ShellTest, ExportPackedWritesTheScreenThatUnpacksToItsBytes) {
+    Click(2, 2);
+    struct Case {
+        std::int32_t PackerItem;
+        Packer Packing;
+        const wchar_t* Proposed;
+        const char* Typed;
+        const char* Written;
+    };
+    const Case cases[] = {
+        {PackerItem0, Packer::Zx0, L"start.zx0", "out", "out.zx0"},
+        {PackerItem0 + 1, Packer::RcsZx0, L"start.rcs.zx0", "out.rcs.zx0", "out.rcs.zx0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Written);
+        ChooseMenuItem(c.PackerItem);
+        dialogChoice = Wide(directory_.PathOf(c.Typed));
+        ChooseMenuItem(ExportPackedItem);
+        dialogChoice.clear();
+        EXPECT_EQ(dialogsSeen, 1);
+        EXPECT_EQ(dialogName, c.Proposed);
+        EXPECT_FALSE(boxSeen) << boxText;
+        std::vector<std::uint8_t> unpacked;
+        std::string reason;
+        EXPECT_TRUE(UnpackScreen(directory_.Read(c.Written), c.Packing, unpacked, reason))
+            << reason;
+        EXPECT_EQ(unpacked, Screen());
+    }
+    ChooseMenuItem(PackerItem0);
+
+    TempDirectory gone;
+    dialogChoice = Wide(gone.PathOf("lost.zx0"));
+    std::filesystem::remove_all(gone.Root());
+    ChooseMenuItem(ExportPackedItem);
+    dialogChoice.clear();
+    EXPECT_TRUE(boxSeen);
+    EXPECT_EQ(boxText, UnexportedMessage);
 }
 
 class ShellEnvironment : public ::testing::Environment {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <string>
@@ -87,6 +88,11 @@ TEST(StatusLine, ACellOffTheScreenShowsOnlyItsPlace) {
     }
 }
 
+StatusFacts WithPackedSize(StatusFacts facts, Packer packer, std::size_t bytes) {
+    facts.Packed = {true, packer, bytes};
+    return facts;
+}
+
 TEST(StatusLine, FactsDifferExactlyWhenTheLineWould) {
     const CellFacts cell{13, 9, 0x3A};
     const StatusFacts base = MakeStatusFacts("C:\\a\\title.scr", nullptr, false, true, cell);
@@ -107,6 +113,7 @@ TEST(StatusLine, FactsDifferExactlyWhenTheLineWould) {
          MakeStatusFacts("C:\\a\\title.scr", nullptr, false, true, {13, 9, 0x3B}), false},
         {"a screen of the file",
          MakeStatusFacts("C:\\a\\title.scr", ": screen 1 of 2", false, true, cell), false},
+        {"a packed size", WithPackedSize(base, Packer::Zx0, 3412), false},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(base == c.Other, c.Same) << c.What;
@@ -290,6 +297,35 @@ TEST(StatusLine, FactsDifferInTheirNote) {
     EXPECT_FALSE(noted == plain);
     EXPECT_FALSE(noted == other);
     EXPECT_NE(Line(noted), Line(other));
+}
+
+// The packed size follows the file part and its note, before the cell.
+TEST(StatusLine, ThePackedSizeNamesItsPackerAndComesBeforeTheCell) {
+    StatusFacts facts = MakeStatusFacts("C:\\title.scr", nullptr, true, true, {13, 9, 0x3A});
+    std::copy_n("border red", 11, facts.Note.data());
+    EXPECT_EQ(Line(WithPackedSize(facts, Packer::RcsZx0, 2870)),
+              "title.scr * | border red | RCS+ZX0 2,870 bytes | x:13 y:9 | ink 2 (red) | "
+              "paper 7 (white) | bright 0 | flash 0 | pixels 18477 ($482D) | "
+              "attribute 22829 ($592D)");
+    const StatusFacts plain = MakeStatusFacts("C:\\title.scr", nullptr, false, false, {});
+    EXPECT_EQ(Line(WithPackedSize(plain, Packer::Zx0, 985)), "title.scr | ZX0 985 bytes");
+    struct Case {
+        const char* What;
+        StatusFacts Other;
+        bool Same;
+    };
+    const StatusFacts base = WithPackedSize(plain, Packer::Zx0, 3412);
+    const Case cases[] = {
+        {"the same size", WithPackedSize(plain, Packer::Zx0, 3412), true},
+        {"another size", WithPackedSize(plain, Packer::Zx0, 3411), false},
+        {"another packer", WithPackedSize(plain, Packer::RcsZx0, 3412), false},
+        {"none", plain, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(base == c.Other, c.Same) << c.What;
+        EXPECT_EQ(c.Other == base, c.Same) << c.What;
+        EXPECT_EQ(Line(base) == Line(c.Other), c.Same) << c.What;
+    }
 }
 
 TEST(StatusLine, ALongNameIsCutBeforeACharacterThatDoesNotFit) {
