@@ -191,9 +191,11 @@ void Zx0Parser::EndRun(std::int32_t offset, std::int32_t at) {
 }
 
 // Byte `at` taken by a copy of some offset: the states after it, at at + 1.
-void Zx0Parser::Step(std::span<const std::uint8_t> data, std::int32_t at) {
+// matches.At(at)(from) says whether byte `at` may copy byte `from`.
+template <typename Matches>
+void Zx0Parser::Step(const Matches& matches, std::int32_t at) {
     const std::int32_t next = at + 1;
-    const std::uint8_t byte = data[static_cast<std::size_t>(at)];
+    const auto matchesAt = matches.At(at);
     const std::int32_t longest = std::min(at, longest_);
     std::int32_t best = Unreachable;
     CopyKind kind = NoCopy;
@@ -206,7 +208,7 @@ void Zx0Parser::Step(std::span<const std::uint8_t> data, std::int32_t at) {
         std::int32_t earliestOffset = 0;
         for (std::int32_t offset = first; offset <= last; ++offset) {
             const auto o = static_cast<std::size_t>(offset);
-            if (data[static_cast<std::size_t>(at - offset)] != byte) {
+            if (!matchesAt(at - offset)) {
                 if (runStart_[o] >= 0) {
                     EndRun(offset, at);
                 }
@@ -266,8 +268,9 @@ void Zx0Parser::SetPosition(std::int32_t at) {
     Record(literalStart_, at, Key(afterCopy_[a] - (afterCopy_[a] < Unreachable ? 8 * at : 0), at));
 }
 
-std::int32_t Zx0Parser::Parse(std::span<const std::uint8_t> data) {
-    Prepare(data.size());
+template <typename Matches>
+std::int32_t Zx0Parser::Parse(std::size_t size, const Matches& matches) {
+    Prepare(size);
     // The stream's first literals need no bit to say so: as if after a copy
     // one bit cheaper, of offset 1.
     afterCopy_[0] = -1;
@@ -279,25 +282,94 @@ std::int32_t Zx0Parser::Parse(std::span<const std::uint8_t> data) {
     }
     SetPosition(1);
     for (std::int32_t at = 1; at < size_; ++at) {
-        Step(data, at);
+        Step(matches, at);
     }
     const auto n = static_cast<std::size_t>(size_);
     return std::min(afterCopy_[n], afterLiterals_[n]) + EndMarkerBits;
+}
+
+namespace {
+
+// Exact matching, the packer's own: At(at) gives a test of whether byte
+// `at` may copy the byte at a position before it.
+struct SameBytes {
+    std::span<const std::uint8_t> Data;
+
+    auto At(std::int32_t at) const {
+        return [data = Data.data(), byte = Data[static_cast<std::size_t>(at)]](std::int32_t from) {
+            return data[from] == byte;
+        };
+    }
+};
+
+// Bytes that agree on the bits both care about, or where the byte copying
+// is invertible, on the inverse of those bits.
+struct LooseBytes {
+    std::span<const std::uint8_t> Data;
+    std::span<const std::uint8_t> Masks;
+    std::span<const std::uint8_t> Inverts;
+
+    bool Invertible(std::int32_t at) const {
+        return !Inverts.empty() && Inverts[static_cast<std::size_t>(at)] != 0;
+    }
+
+    std::uint8_t Mask(std::int32_t at) const {
+        return Masks.empty() ? 0xFF : Masks[static_cast<std::size_t>(at)];
+    }
+
+    auto At(std::int32_t at) const {
+        return [this, byte = Data[static_cast<std::size_t>(at)], mask = Mask(at),
+                invertible = Invertible(at)](std::int32_t from) {
+            const auto cared = static_cast<std::uint8_t>(Mask(from) & mask);
+            const auto differ =
+                static_cast<std::uint8_t>(Data[static_cast<std::size_t>(from)] ^ byte);
+            return (differ & cared) == 0 || (invertible && (~differ & cared) == 0);
+        };
+    }
+};
+
+} // namespace
+
+std::int32_t Zx0Parser::ParseLoosely(std::span<const std::uint8_t> data,
+                                     const Zx0Looseness& looseness) {
+    return Parse(data.size(), LooseBytes{data, looseness.CareMasks, looseness.Invertible});
 }
 
 std::size_t Zx0Parser::PackedSize(std::span<const std::uint8_t> data) {
     if (data.empty()) {
         return 0;
     }
-    return static_cast<std::size_t>(Parse(data) + 7) / 8;
+    return static_cast<std::size_t>(Parse(data.size(), SameBytes{data}) + 7) / 8;
+}
+
+std::size_t Zx0Parser::PackedSize(std::span<const std::uint8_t> data,
+                                  const Zx0Looseness& looseness) {
+    if (data.empty()) {
+        return 0;
+    }
+    return static_cast<std::size_t>(ParseLoosely(data, looseness) + 7) / 8;
 }
 
 std::vector<Zx0Block> Zx0Parser::ShortestBlocks(std::span<const std::uint8_t> data) {
-    std::vector<Zx0Block> blocks;
     if (data.empty()) {
-        return blocks;
+        return {};
     }
-    Parse(data);
+    Parse(data.size(), SameBytes{data});
+    return WalkBack();
+}
+
+std::vector<Zx0Block> Zx0Parser::ShortestBlocks(std::span<const std::uint8_t> data,
+                                                const Zx0Looseness& looseness) {
+    if (data.empty()) {
+        return {};
+    }
+    ParseLoosely(data, looseness);
+    return WalkBack();
+}
+
+// The blocks of the parse just made, walked back from its end.
+std::vector<Zx0Block> Zx0Parser::WalkBack() {
+    std::vector<Zx0Block> blocks;
     // Walked back from the end: states by position (after a copy or after
     // literals), then the run starts and copy ends of last-offset chains.
     enum class Where { AfterCopy, AfterLiterals, Run, Copy };

@@ -33,6 +33,14 @@ struct Zx0Block {
     std::int32_t Offset; // copies only
 };
 
+// Per byte of the data: the bits that count (1) and whether the byte may
+// match inverted (nonzero). Either span may be empty: every bit counts, no
+// byte is inverted.
+struct Zx0Looseness {
+    std::span<const std::uint8_t> CareMasks;
+    std::span<const std::uint8_t> Invertible;
+};
+
 // Finds the shortest parse of some data. Holds its work arrays between
 // calls, so that sizing screen after screen allocates nothing once they
 // have grown to the data's size.
@@ -43,6 +51,15 @@ public:
 
     // The blocks of the shortest stream of the data, in order.
     std::vector<Zx0Block> ShortestBlocks(std::span<const std::uint8_t> data);
+
+    // The same with looser matching, for choosing bits of the data that
+    // may change: a byte may copy another where both agree on the bits
+    // both care about (the care masks, one per byte), or, where it is
+    // invertible, where its inverse does. The result is the shortest parse
+    // under that matching; the data made to fit it may pack larger.
+    std::size_t PackedSize(std::span<const std::uint8_t> data, const Zx0Looseness& looseness);
+    std::vector<Zx0Block> ShortestBlocks(std::span<const std::uint8_t> data,
+                                         const Zx0Looseness& looseness);
 
 private:
     // A copy's end that literals up to a later run of its offset may
@@ -66,8 +83,12 @@ private:
     };
 
     void Prepare(std::size_t size);
-    std::int32_t Parse(std::span<const std::uint8_t> data);
-    void Step(std::span<const std::uint8_t> data, std::int32_t at);
+    template <typename Matches>
+    std::int32_t Parse(std::size_t size, const Matches& matches);
+    template <typename Matches>
+    void Step(const Matches& matches, std::int32_t at);
+    std::int32_t ParseLoosely(std::span<const std::uint8_t> data, const Zx0Looseness& looseness);
+    std::vector<Zx0Block> WalkBack();
     void StartRun(std::int32_t offset, std::int32_t at);
     void EndRun(std::int32_t offset, std::int32_t at);
     void SetPosition(std::int32_t at);
