@@ -182,7 +182,9 @@ class PictureTest(UserTestCase):
         self.assertShowsRows(1, with_marks(expected_rows(made, 1, highlight, False), clashes))
         self.assertShowsRows(0, expected_rows(made, 0, highlight, False))
         self.open_file_menu()
-        run("xdotool", "key", "Right", "Right", "Up", "Return")  # View > Mark Approximated Cells
+        # View > Mark Approximated Cells: up from the first item, past Packer,
+        # Palette, Border Colour and Border at the menu's end.
+        run("xdotool", "key", "Right", "Right", "Up", "Up", "Up", "Up", "Up", "Return")
         self.hover(31, 23)
         self.assertShows(made, highlight)
 
