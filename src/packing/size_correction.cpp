@@ -19,6 +19,7 @@
 //   after swapping the cells whose bitmap bytes the parse would rather
 //   copy inverted.
 // Each round starts from the smallest screen so far, while rounds help.
+// Cleaning hidden cells searches again from what keeping them found.
 
 namespace inkswap {
 namespace {
@@ -28,8 +29,7 @@ using Bytes = std::vector<std::uint8_t>;
 constexpr std::int32_t CellLines = 8;
 constexpr std::int32_t HalfCell = CellPixelCount / 2;
 constexpr std::int32_t MostRounds = 4;
-constexpr std::int32_t StepsBefore = 4; // the screen's size and the settled screens
-constexpr std::int32_t StepsPerRound = 2;
+constexpr std::int32_t StepsPerSearch = 1 + 2 * MostRounds; // settled screens, then rounds
 constexpr std::uint8_t AllBits = 0xFF;
 
 struct Cell {
@@ -279,62 +279,94 @@ std::vector<std::uint16_t> ChangedCells(const Bytes& before, const Bytes& after)
 
 } // namespace
 
-SizeCorrection CorrectForSize(std::span<const std::uint8_t, 6912> screen, Packer packer,
-                              bool cleanHidden, const SizeCorrectionProgress& progress) {
-    Search search(screen, packer, cleanHidden);
-    SizeCorrection result;
-    result.Screen = search.Original();
-    result.SizeBefore = search.Size(result.Screen);
-    result.SizeAfter = result.SizeBefore;
+namespace {
 
-    const std::int32_t total = StepsBefore + MostRounds * StepsPerRound;
-    std::int32_t done = 1;
-    const auto goOn = [&] { return !progress || progress(done, total); };
-    Bytes best = search.Original();
-    std::size_t bestSize = result.SizeBefore;
+// One search's steps from the smallest screen so far, counting them in
+// done; false when cancelled.
+class Steps {
+public:
+    Steps(const SizeCorrectionProgress& progress, std::int32_t total)
+        : progress_(progress), total_(total) {}
+
+    bool GoOn() const { return !progress_ || progress_(done_, total_); }
+    void Done() { ++done_; }
+    void Finish() const {
+        if (progress_) {
+            progress_(total_, total_);
+        }
+    }
+
+private:
+    const SizeCorrectionProgress& progress_;
+    std::int32_t total_;
+    std::int32_t done_ = 1;
+};
+
+bool Improve(Search& search, Bytes& best, std::size_t& bestSize, Steps& steps) {
     const auto measure = [&](Bytes candidate) {
         const std::size_t size = search.Size(candidate);
-        if (size < bestSize) {
-            bestSize = size;
-            best = std::move(candidate);
-            return true;
+        if (size >= bestSize) {
+            return false;
         }
-        return false;
+        bestSize = size;
+        best = std::move(candidate);
+        return true;
     };
-
     const auto keep = [](std::int32_t) { return false; };
     const auto fewestInk = [](std::int32_t ink) { return ink > HalfCell; };
     const auto mostInk = [](std::int32_t ink) { return ink < HalfCell; };
-    if (!goOn()) {
-        result.Cancelled = true;
-        return result;
+    if (!steps.GoOn()) {
+        return false;
     }
-    measure(search.Settled(search.Original(), keep));
-    ++done;
-    measure(search.Settled(search.Original(), fewestInk));
-    ++done;
-    measure(search.Settled(search.Original(), mostInk));
-    ++done;
+    const Bytes start = best;
+    measure(search.Settled(start, keep));
+    measure(search.Settled(start, fewestInk));
+    measure(search.Settled(start, mostInk));
+    steps.Done();
     for (std::int32_t round = 0; round < MostRounds; ++round) {
-        if (!goOn()) {
-            result.Cancelled = true;
-            return result;
+        if (!steps.GoOn()) {
+            return false;
         }
         bool better = measure(search.Fitted(best));
-        ++done;
-        if (!goOn()) {
-            result.Cancelled = true;
-            return result;
+        steps.Done();
+        if (!steps.GoOn()) {
+            return false;
         }
         better = measure(search.Fitted(search.SwappedByVotes(best))) || better;
-        ++done;
+        steps.Done();
         if (!better) {
             break;
         }
     }
-    if (progress) {
-        progress(total, total);
+    return true;
+}
+
+} // namespace
+
+// Cleaning searches on from what keeping finds: every screen keeping
+// allows, cleaning allows too.
+SizeCorrection CorrectForSize(std::span<const std::uint8_t, 6912> screen, Packer packer,
+                              bool cleanHidden, const SizeCorrectionProgress& progress) {
+    Search kept(screen, packer, false);
+    SizeCorrection result;
+    result.Screen = kept.Original();
+    result.SizeBefore = kept.Size(result.Screen);
+    result.SizeAfter = result.SizeBefore;
+
+    const std::int32_t searches = cleanHidden ? 2 : 1;
+    Steps steps(progress, 1 + searches * StepsPerSearch);
+    Bytes best = kept.Original();
+    std::size_t bestSize = result.SizeBefore;
+    bool finished = Improve(kept, best, bestSize, steps);
+    if (finished && cleanHidden) {
+        Search cleaning(screen, packer, true);
+        finished = Improve(cleaning, best, bestSize, steps);
     }
+    if (!finished) {
+        result.Cancelled = true;
+        return result;
+    }
+    steps.Finish();
     if (bestSize < result.SizeBefore) {
         result.Cells = ChangedCells(result.Screen, best);
         result.Screen = std::move(best);
