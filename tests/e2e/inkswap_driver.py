@@ -171,6 +171,8 @@ def frame_extents(window):
 # The title of the standard open dialog.
 OPEN_DIALOG = "Open"
 SAVE_DIALOG = "Save As"  # the title of the Save As and the export dialogs
+# The status line's packed size: " | ZX0 3,412 bytes".
+PACKED_SIZE_PART = re.compile(r" \| (ZX0|RCS\+ZX0) ([0-9,]+) bytes")
 
 # Windows that belong to the session rather than to the program under test.
 SESSION_WINDOWS = {"Default - Wine desktop"}
@@ -253,9 +255,21 @@ class Inkswap:
             raise RuntimeError(f"the window probe found no window ({result.returncode})")
         return result.stdout.decode("utf-8")
 
-    def status(self):
-        """The status line's text."""
+    def status_line(self):
+        """The status line's whole text."""
         return self.read_probe("status")
+
+    def status(self):
+        """The status line's text without the screen's packed size, which
+        follows the screen a moment later: the tests of the other parts
+        leave it aside."""
+        return PACKED_SIZE_PART.sub("", self.status_line())
+
+    def packed_size(self):
+        """The packer and the packed size the status line shows
+        (("ZX0", 3412)), or None."""
+        found = PACKED_SIZE_PART.search(self.status_line())
+        return (found.group(1), int(found.group(2).replace(",", ""))) if found else None
 
     def _client_top(self, client_left):
         """The client area's top, below the caption and the menu bar: found
@@ -320,6 +334,14 @@ class Inkswap:
         else:
             run("xdotool", "click", "--repeat", str(repeat), "--delay", "80", "1")
 
+    def open_file_menu(self):
+        """Clicks the menu bar's File; the keys then walk the menus."""
+        left, top = self.client
+        run("xdotool", "mousemove", str(left + 15), str(top - 10))
+        time.sleep(0.3)
+        self.click()
+        time.sleep(0.5)
+
     def click_box(self, box):
         """Clicks a check box next to its square."""
         self.move_to_client(box[0] + 7, box[1] + 10)
@@ -342,8 +364,9 @@ class Inkswap:
         "Undo": (),
         "Redo": ("Down",),
         "Correct All Cells": ("Down", "Down"),
-        "Export PNG...": ("Up", "Up", "Up"),
-        "Export GIF...": ("Up", "Up"),
+        "Export PNG...": ("Up", "Up", "Up", "Up"),
+        "Export GIF...": ("Up", "Up", "Up"),
+        "Export Packed...": ("Up", "Up"),
         "Copy Picture": ("Up",),
     }
 
@@ -453,6 +476,17 @@ class Inkswap:
         over the proposed one and presses Return; whether the dialog came
         and went."""
         self.key(keys)
+        return self.type_into_save_dialog(path)
+
+    def export_packed(self, path):
+        """Operations > Export Packed... and the file's name, as export
+        does."""
+        self.choose_operation("Export Packed...")
+        return self.type_into_save_dialog(path)
+
+    def type_into_save_dialog(self, path):
+        """Types the file's Windows name over the one the save dialog
+        proposes and presses Return; whether the dialog came and went."""
         if find_window(SAVE_DIALOG) is None:
             return False
         time.sleep(0.5)  # the name box takes the keys once the dialog is up

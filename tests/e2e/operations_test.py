@@ -1,8 +1,9 @@
 """End-to-end tests of the Operations menu as a user works it: clicks taken
 back with Ctrl+Z and done again with Ctrl+Y and Ctrl+Shift+Z, Correct All
-Cells chosen from the menu and saved, and the colour picture exported with
-Ctrl+E and decoded by ImageMagick; every picture checked against the
-independent model of the screen.
+Cells chosen from the menu and saved, the colour picture exported with
+Ctrl+E and decoded by ImageMagick, and the status line's packed size
+against the screen packed by Export Packed, unpacked here; every picture
+checked against the independent model of the screen.
 
     python3 tests/e2e/operations_test.py <inkswap.exe> [<build-dir> [<window_probe.exe>]]
 """
@@ -22,6 +23,7 @@ from inkswap_driver import (  # noqa: E402
     windows_path,
 )
 from screen_reference import bitmap_offset, correct_all_cells, expected_picture  # noqa: E402
+from zx0_reference import unpack_zx0  # noqa: E402
 
 
 def ink_heavy_screen(seed):
@@ -100,6 +102,46 @@ class OperationsTest(UserTestCase):
         self.assertFalse(os.path.exists(gone), "nothing made on the way")
         self.assertEqual(self.inkswap.status(), status)
         self.assertShows(self.screen, self.highlight)
+
+
+def banded_screen():
+    """A screen that packs small: blank bitmap, a band of colours on each
+    row; a correction there makes it pack larger."""
+    screen = bytearray(6144)
+    screen += bytes(0o70 | row % 8 for row in range(24) for _ in range(32))
+    return screen
+
+
+class PackedSizeTest(UserTestCase):
+    NAME = "bands.scr"
+
+    def arguments(self):
+        self.screen = banded_screen()
+        self.path = self.write(self.NAME, bytes(self.screen))
+        return [windows_path(self.path)]
+
+    def exported(self, name):
+        """The screen as Export Packed writes it, unpacked here, and the
+        stream's length."""
+        target = os.path.join(self.folder, name)
+        self.assertTrue(self.inkswap.export_packed(target), "the export dialog came and went")
+        self.assertTrue(wait_for(lambda: os.path.exists(target)), "the packed screen is written")
+        stream = self.read(target)
+        return unpack_zx0(stream), len(stream)
+
+    def test_the_status_line_shows_the_packed_size_after_a_load_and_after_a_click(self):
+        self.assertTrue(wait_for(lambda: self.inkswap.packed_size() is not None), self.inkswap.status_line())
+        screen, length = self.exported("loaded.zx0")
+        self.assertEqual(screen, bytes(self.screen))
+        self.assertEqual(self.inkswap.packed_size(), ("ZX0", length))
+        self.assertTrue(self.inkswap.status_line().startswith(f"{self.NAME} | ZX0 "), self.inkswap.status_line())
+
+        corrected = bytearray(self.screen)
+        self.correct(corrected, 4, 5)
+        screen, clicked = self.exported("clicked.zx0")
+        self.assertEqual(screen, bytes(corrected))
+        self.assertNotEqual(clicked, length, "the click changed the packed size")
+        self.assertTrue(wait_for(lambda: self.inkswap.packed_size() == ("ZX0", clicked)), self.inkswap.status_line())
 
 
 def main():
