@@ -32,6 +32,8 @@ const CommandInfo Commands[] = {
     {Command::Import, "import",
      " --into --screen --encoding --list-cells --dry-run -o --output --output-dir --force "},
     {Command::Pack, "pack", " --packer --screen --all-screens -o --output --output-dir --force "},
+    {Command::CorrectForSize, "correct-for-size",
+     " --packer --clean-hidden --screen --all-screens --dry-run -o --output --output-dir --force "},
 };
 
 struct EncodingName {
@@ -218,6 +220,7 @@ public:
         run.Force |= option == "--force";
         run.Look.Grid |= option == "--grid";
         run.ListCells |= option == "--list-cells";
+        run.CleanHidden |= option == "--clean-hidden";
         return true;
     }
 
@@ -303,7 +306,8 @@ bool CheckCombinations(const Invocation& run, Reader& reader) {
         return reader.Fail("a picture of standard input needs -o or --output-dir");
     }
     const bool wholeFile = run.What == Command::CorrectAll || run.What == Command::Correct ||
-                           run.What == Command::Insert || run.What == Command::Import;
+                           run.What == Command::Insert || run.What == Command::Import ||
+                           run.What == Command::CorrectForSize;
     // An output in --output-dir is named after the file written, or the
     // picture a new screen is made of.
     const bool namedFromStandard = run.Into ? standard(*run.Into) : fromStandardInput;

@@ -20,7 +20,17 @@
 
 namespace inkswap::cli {
 
-enum class Command { Info, CorrectAll, Correct, Export, Extract, Insert, Import, Pack };
+enum class Command {
+    Info,
+    CorrectAll,
+    Correct,
+    Export,
+    Extract,
+    Insert,
+    Import,
+    Pack,
+    CorrectForSize
+};
 
 enum class ImageFormat { Png, Gif };
 
@@ -49,7 +59,8 @@ struct Invocation {
     ImageFormat Format = ImageFormat::Png;
     PictureLook Look;             // export: Look.Border the colour given to --border
     bool BorderFromFile = false;  // export: --border without a colour, the file's
-    Packer Packing = Packer::Zx0; // pack
+    Packer Packing = Packer::Zx0; // pack, correct-for-size
+    bool CleanHidden = false;     // correct-for-size: hidden cells' bitmaps free too
 };
 
 struct Arguments {

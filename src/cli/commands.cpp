@@ -10,6 +10,7 @@
 #include "container/proposed_name.h"
 #include "container/screen_file.h"
 #include "packing/screen_packer.h"
+#include "packing/size_correction.h"
 #include "screen/screen_image.h"
 
 #include <algorithm>
@@ -108,6 +109,20 @@ int CellsThatDiffer(const Screen& before, const Screen& after) {
     return count;
 }
 
+// What Correct for Size did: "41 cells changed, ZX0 3,412 -> 3,371 bytes".
+std::string SizeCorrected(const SizeCorrection& found, Packer packer, bool dryRun) {
+    const std::string sizes = std::string(InfoOf(packer).Label) + " " +
+                              WithThousands(found.SizeBefore) + " -> " +
+                              WithThousands(found.SizeAfter) + " bytes";
+    if (found.Cells.empty()) {
+        return "no smaller encoding found, " + std::string(InfoOf(packer).Label) + " " +
+               WithThousands(found.SizeBefore) + " bytes";
+    }
+    const std::size_t count = found.Cells.size();
+    return WithThousands(count) + (count == 1 ? " cell " : " cells ") +
+           (dryRun ? "would change, " : "changed, ") + sizes;
+}
+
 // What an import made of the picture named: the result line's start.
 std::string ImportSummary(const std::string& name, const PictureImport& import, bool listCells) {
     const std::size_t cells = import.ApproximatedCells.size();
@@ -140,6 +155,13 @@ bool Change(Batch& batch, Screen& screen, bool& changed, std::string& said, std:
         said = !changed     ? "screen unchanged"
                : run.DryRun ? "screen would be put in"
                             : "screen put in";
+        return true;
+    }
+    if (run.What == Command::CorrectForSize) {
+        const SizeCorrection found = CorrectForSize(screen, run.Packing, run.CleanHidden);
+        std::copy(found.Screen.begin(), found.Screen.end(), screen.begin());
+        changed = screen != before;
+        said = SizeCorrected(found, run.Packing, run.DryRun);
         return true;
     }
     if (run.What == Command::CorrectAll) {
@@ -625,6 +647,7 @@ FileWork WorkOf(Command command) {
     case Command::Insert:
     case Command::Import:
     case Command::Pack:
+    case Command::CorrectForSize:
         break;
     }
     return ChangeFile;

@@ -29,6 +29,9 @@ Commands:
                screen of a file
   pack         a screen packed with ZX0 (.zx0), or with ZX0 after RCS
                (.rcs.zx0), for a program to unpack
+  correct-for-size
+               every cell's encoding and the bits nobody sees chosen for
+               the smallest packed screen, its look kept
 
   inkswap-cli COMMAND --help   the command's options
   inkswap-cli --version        the version
@@ -182,6 +185,28 @@ size.
                    on the bitmap in RCS order
 )";
 
+constexpr char CorrectForSize[] =
+    R"(Usage: inkswap-cli correct-for-size [OPTIONS] FILE...
+
+Chooses, for every cell of a screen, its encoding (as it is, or swapped as
+correct swaps it) and the bits nobody sees (the ink of a cell without ink
+pixels, the paper of a cell without paper pixels, BRIGHT where every colour
+shown is black; not in flashing cells, whose other phase shows them) so
+that the screen packs as small as the search can make it with the packer,
+and writes each file as correct-all does. The picture looks exactly as
+before in both FLASH phases; FLASH never changes; the packed size never
+grows (when nothing smaller is found the screen is left as it is). Cells
+whose ink equals their paper keep their bitmap, which a game may reveal by
+changing their colours, unless --clean-hidden is given. One line for each
+screen gives the cells changed and the packed size before and after.
+
+  --packer zx0|rcs+zx0
+                   the packer the size is for (zx0, the default, or ZX0
+                   after RCS order, as pack writes them)
+  --clean-hidden   let cells whose ink equals their paper take any bitmap
+  --dry-run        say what would change, write nothing
+)";
+
 // Each command's text, then the option groups it takes.
 struct Help {
     Command What;
@@ -191,10 +216,15 @@ struct Help {
 };
 
 constexpr Help Helps[] = {
-    {Command::Info, Info, false, false},     {Command::CorrectAll, CorrectAll, true, true},
-    {Command::Correct, Correct, true, true}, {Command::Export, Export, true, true},
-    {Command::Extract, Extract, true, true}, {Command::Insert, Insert, true, true},
-    {Command::Import, Import, false, true},  {Command::Pack, Pack, true, true},
+    {Command::Info, Info, false, false},
+    {Command::CorrectAll, CorrectAll, true, true},
+    {Command::Correct, Correct, true, true},
+    {Command::Export, Export, true, true},
+    {Command::Extract, Extract, true, true},
+    {Command::Insert, Insert, true, true},
+    {Command::Import, Import, false, true},
+    {Command::Pack, Pack, true, true},
+    {Command::CorrectForSize, CorrectForSize, true, true},
 };
 
 } // namespace

@@ -79,7 +79,7 @@ PROGRAM = None  # the program under test, from the first argument
 CONVERT = "/usr/bin/convert"
 IDENTIFY = "/usr/bin/identify"
 OLD_TIME = 946684800  # 2000-01-01: inputs are dated back so that any write shows
-COMMANDS = ("info", "correct-all", "correct", "export", "extract", "insert", "import", "pack")
+COMMANDS = ("info", "correct-all", "correct", "export", "extract", "insert", "import", "pack", "correct-for-size")
 
 
 def noise(seed, size=SCREEN_BYTES):
@@ -1087,6 +1087,96 @@ class PackTest(CliTestCase):
         self.assertIn("exists", run.stderr, "an output is replaced only with --force")
 
 
+def shown_colours(screen):
+    """What every pixel shows in both FLASH phases, as (colour, bright)
+    pairs with black the same bright or not: the look Correct for Size
+    keeps."""
+    look = []
+    for phase in (0, 1):
+        for offset in range(6144):
+            column, row = offset % 32, offset // 2048 * 8 + offset // 32 % 8
+            attribute = screen[6144 + row * 32 + column]
+            flashed = phase and attribute & 0x80
+            for bit in range(8):
+                ink = bool(screen[offset] & (0x80 >> bit)) != bool(flashed)
+                number = attribute & 7 if ink else attribute >> 3 & 7
+                look.append((number, bool(attribute & 0x40) and number != 0))
+    return look
+
+
+def packable_screen(seed):
+    """A screen with room to pack smaller: drawn cells, blank cells (some
+    flashing) with inks nobody sees, black cells with BRIGHT, and hidden
+    cells (ink equal to paper) over a drawing."""
+    chance = random.Random(seed)
+    screen = bytearray(noise(seed))
+    for cell in range(768):
+        column, row = cell % 32, cell // 32
+        kind = chance.randrange(4)
+        paper = chance.randrange(8)
+        attribute = chance.randrange(2) << 6 | paper << 3 | chance.randrange(8)
+        if kind == 0:  # blank, its ink unseen unless it flashes
+            attribute |= 0x80 if chance.randrange(4) == 0 else 0
+            for line in range(8):
+                screen[bitmap_offset(column, row, line)] = 0
+        elif kind == 1:  # hidden: ink equals paper over a drawing
+            attribute = attribute & 0xC0 | paper << 3 | paper
+        screen[6144 + cell] = attribute & 0x7F if kind != 0 else attribute
+    return bytes(screen)
+
+
+class CorrectForSizeTest(CliTestCase):
+    def packed(self, name, packer):
+        run = self.cli("pack", "--packer", packer, "-o", "-", name)
+        self.assertSucceeded(run)
+        return len(run.stdout)
+
+    def test_the_look_is_kept_and_the_screen_packs_smaller(self):
+        for seed, packer, clean in ((120, "zx0", False), (121, "rcs+zx0", False), (122, "zx0", True)):
+            with self.subTest(packer=packer, clean=clean):
+                screen = packable_screen(seed)
+                self.write("title.scr", screen)
+                before = self.packed("title.scr", packer)
+                run = self.cli("correct-for-size", "--packer", packer, *(["--clean-hidden"] if clean else []), "title.scr")
+                self.assertSucceeded(run)
+                after = self.packed("title.scr", packer)
+                saved = self.read("title.scr")
+                label = "ZX0" if packer == "zx0" else "RCS+ZX0"
+                changed = cells_changed(screen, saved)
+                self.assertEqual(run.lines, [f"title.scr: screen 1: {changed} cells changed, {label} {before:,} -> {after:,} bytes"])
+                self.assertLess(after, before)
+                self.assertEqual(shown_colours(saved), shown_colours(screen), "the same look in both phases")
+                self.assertEqual([a & 0x80 for a in saved[6144:]], [a & 0x80 for a in screen[6144:]], "FLASH kept")
+                if not clean:
+                    hidden = [cell for cell in range(768) if screen[6144 + cell] & 7 == screen[6144 + cell] >> 3 & 7]
+                    self.assertTrue(hidden)
+                    for cell in hidden:
+                        lines = [bitmap_offset(cell % 32, cell // 32, line) for line in range(8)]
+                        self.assertEqual([saved[at] for at in lines], [screen[at] for at in lines], f"hidden cell {cell}")
+
+    def test_dry_run_outputs_and_nothing_smaller(self):
+        tap = KIND["game.tap"]
+        self.put(tap)
+        run = self.cli("correct-for-size", "--dry-run", "--all-screens", "game.tap")
+        self.assertSucceeded(run)
+        self.assertEqual(len(run.lines), 2)
+        self.assertUntouched(tap)
+        # A blank screen has nothing smaller: the file is not written.
+        self.write("blank.scr", bytes(6912))
+        run = self.cli("correct-for-size", "blank.scr")
+        self.assertSucceeded(run)
+        self.assertEqual(run.lines, [f"blank.scr: screen 1: no smaller encoding found, ZX0 {self.packed('blank.scr', 'zx0'):,} bytes"])
+        self.assertEqual(os.stat(self.path("blank.scr")).st_mtime, OLD_TIME, "not written again")
+        screen = packable_screen(123)
+        self.write("title.scr", screen)
+        os.mkdir(self.path("out"))
+        run = self.cli("correct-for-size", "--output-dir", "out", "title.scr")
+        self.assertSucceeded(run)
+        self.assertEqual(self.read("title.scr"), screen, "the input untouched")
+        self.assertEqual(shown_colours(self.read("out/title.scr")), shown_colours(screen))
+        self.assertLess(self.packed("out/title.scr", "zx0"), self.packed("title.scr", "zx0"))
+
+
 def look_alike(index, size):
     data = bytearray(noise(100 + index, size))
     data[:len(LOOK_ALIKES[index])] = LOOK_ALIKES[index]
@@ -1542,7 +1632,8 @@ class CommandLineTest(CliTestCase):
         self.assertEqual(bare.stdout, b"")
         self.assertEqual(bare.stderr, run.stdout.decode())
         options = {"info": "--json", "correct-all": "--dry-run", "correct": "--dry-run", "export": "--scale",
-                   "extract": "--all-screens", "insert": "--screen", "import": "--encoding", "pack": "--packer"}
+                   "extract": "--all-screens", "insert": "--screen", "import": "--encoding", "pack": "--packer",
+                   "correct-for-size": "--clean-hidden"}
         usages = set()
         for command in COMMANDS:
             with self.subTest(command=command):
