@@ -98,24 +98,14 @@ bool ReadBorderColour(std::string_view text, std::int32_t& colour) {
     return false;
 }
 
-// "inkswap, c0, cd, d7 or grey"
-std::string PaletteChoices() {
+// The keys of a table's entries as a usage message lists them: "inkswap,
+// c0, cd, d7 or grey".
+template <typename Entry, std::size_t Count>
+std::string ChoicesOf(const Entry (&table)[Count]) {
     std::string choices;
-    for (std::size_t i = 0; i < std::size(DisplayPaletteNames); ++i) {
-        const bool last = i + 1 == std::size(DisplayPaletteNames);
-        choices += i == 0 ? "" : last ? " or " : ", ";
-        choices += DisplayPaletteNames[i].Key;
-    }
-    return choices;
-}
-
-// "zx0 or rcs+zx0"
-std::string PackerChoices() {
-    std::string choices;
-    for (std::size_t i = 0; i < std::size(Packers); ++i) {
-        const bool last = i + 1 == std::size(Packers);
-        choices += i == 0 ? "" : last ? " or " : ", ";
-        choices += Packers[i].Key;
+    for (std::size_t i = 0; i < Count; ++i) {
+        choices += i == 0 ? "" : i + 1 == Count ? " or " : ", ";
+        choices += table[i].Key;
     }
     return choices;
 }
@@ -174,14 +164,14 @@ public:
         if (option == "--palette") {
             return FindDisplayPalette(value, run.Look.Palette)
                        ? true
-                       : Fail("--palette wants " + PaletteChoices() + ", not '" +
+                       : Fail("--palette wants " + ChoicesOf(DisplayPaletteNames) + ", not '" +
                               std::string(value) + "'");
         }
         if (option == "--packer") {
             const PackerInfo* packer = FindPacker(value);
             if (packer == nullptr) {
-                return Fail("--packer wants " + PackerChoices() + ", not '" + std::string(value) +
-                            "'");
+                return Fail("--packer wants " + ChoicesOf(Packers) + ", not '" +
+                            std::string(value) + "'");
             }
             run.Packing = packer->Kind;
             return true;

@@ -4,6 +4,7 @@
 // or its inverse, whichever is smaller; where it differs, its blocks copy
 // only bytes that match and cost what it says.
 
+#include "packing/random_bytes.h"
 #include "packing/zx0_packer.h"
 
 #include <gtest/gtest.h>
@@ -17,15 +18,6 @@ namespace {
 using namespace inkswap;
 using Bytes = std::vector<std::uint8_t>;
 
-Bytes Random(std::mt19937& random, std::size_t size, int alphabet) {
-    std::uniform_int_distribution<int> byte(0, alphabet - 1);
-    Bytes data(size);
-    for (std::uint8_t& value : data) {
-        value = static_cast<std::uint8_t>(byte(random));
-    }
-    return data;
-}
-
 bool LooselyEqual(const Bytes& data, const Bytes& masks, const Bytes& invertible, std::size_t from,
                   std::size_t at) {
     const int cared = masks[from] & masks[at];
@@ -37,7 +29,7 @@ TEST(Zx0LooseParse, OneMaskForEveryByteIsExactMatchingOfTheCaredBits) {
     std::mt19937 random(33);
     Zx0Parser parser;
     for (const std::uint8_t mask : {0xFF, 0xF0, 0x07, 0x00}) {
-        const Bytes data = Random(random, 900, 256);
+        const Bytes data = RandomBytes(random, 900, 256);
         Bytes cared = data;
         for (std::uint8_t& value : cared) {
             value &= mask;
@@ -51,7 +43,7 @@ TEST(Zx0LooseParse, EveryByteInvertibleIsExactMatchingOfByteOrInverse) {
     std::mt19937 random(34);
     Zx0Parser parser;
     const std::uint8_t pairs[] = {0x00, 0xFF, 0x3C, 0xC3, 0x81, 0x7E};
-    Bytes data = Random(random, 900, 6);
+    Bytes data = RandomBytes(random, 900, 6);
     for (std::uint8_t& value : data) {
         value = pairs[value];
     }
@@ -80,12 +72,12 @@ TEST(Zx0LooseParse, BlocksCopyOnlyMatchingBytesAndCostTheSizeGiven) {
     std::mt19937 random(35);
     Zx0Parser parser;
     for (int trial = 0; trial < 20; ++trial) {
-        const Bytes data = Random(random, 300 + 50 * static_cast<std::size_t>(trial), 8);
-        Bytes masks = Random(random, data.size(), 8);
+        const Bytes data = RandomBytes(random, 300 + 50 * static_cast<std::size_t>(trial), 8);
+        Bytes masks = RandomBytes(random, data.size(), 8);
         for (std::uint8_t& mask : masks) {
             mask = static_cast<std::uint8_t>(mask == 0 ? 0 : mask == 1 ? 0x03 : 0x07);
         }
-        const Bytes invertible = Random(random, data.size(), 2);
+        const Bytes invertible = RandomBytes(random, data.size(), 2);
         const std::vector<Zx0Block> blocks = parser.ShortestBlocks(data, {masks, invertible});
         std::size_t at = 0;
         for (const Zx0Block& block : blocks) {

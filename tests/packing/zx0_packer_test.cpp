@@ -2,6 +2,7 @@
 // allows (on small inputs), its streams unpacked again, and streams
 // written bit by bit from the format's description.
 
+#include "packing/random_bytes.h"
 #include "packing/zx0_packer.h"
 #include "packing/zx0_unpacker.h"
 
@@ -111,15 +112,6 @@ void ExpectShortest(const Bytes& data) {
     ASSERT_EQ(Unpacked(stream), data);
 }
 
-Bytes Random(std::mt19937& random, std::size_t size, int alphabet) {
-    std::uniform_int_distribution<int> byte(0, alphabet - 1);
-    Bytes data(size);
-    for (std::uint8_t& value : data) {
-        value = static_cast<std::uint8_t>(byte(random));
-    }
-    return data;
-}
-
 Bytes Joined(std::initializer_list<Bytes> parts) {
     Bytes joined;
     for (const Bytes& part : parts) {
@@ -158,7 +150,7 @@ TEST(Zx0Packer, RandomInputsPackAsShortAsTheFormatAllows) {
     std::mt19937 random(33);
     for (int round = 0; round < 150; ++round) {
         const std::size_t size = 8 + static_cast<std::size_t>(round % 40);
-        ExpectShortest(Random(random, size, 2 + round % 3));
+        ExpectShortest(RandomBytes(random, size, 2 + round % 3));
     }
 }
 
@@ -184,18 +176,18 @@ TEST(Zx0Packer, OffsetsAroundTheHighPartsStepPackAsShortAsTheFormatAllows) {
 
 TEST(Zx0Packer, EveryStreamUnpacksToItsData) {
     std::mt19937 random(6912);
-    const Bytes block = Random(random, 40, 256);
+    const Bytes block = RandomBytes(random, 40, 256);
     const std::vector<Bytes> cases = {
         {},
         {0x41},
         Bytes(300, 0),
         Bytes(1000, 0xFF),
-        Random(random, 2000, 256),
-        Random(random, 2000, 2),
+        RandomBytes(random, 2000, 256),
+        RandomBytes(random, 2000, 2),
         Joined({Distinct(255, 1), Distinct(255, 1), Distinct(200, 3)}),
         // A block repeated 300, 600 and 2,000 bytes back (high parts 2, 4, 15).
-        Joined({block, Random(random, 260, 3), block, Random(random, 260, 5), block,
-                Random(random, 1960, 256), block}),
+        Joined({block, RandomBytes(random, 260, 3), block, RandomBytes(random, 260, 5), block,
+                RandomBytes(random, 1960, 256), block}),
     };
     for (const Bytes& data : cases) {
         const Bytes stream = PackZx0(data);
@@ -207,7 +199,7 @@ TEST(Zx0Packer, EveryStreamUnpacksToItsData) {
 // The longest offset the format holds, written and read back.
 TEST(Zx0Packer, TheLongestOffsetIsWrittenAndReadBack) {
     std::mt19937 random(32640);
-    Bytes data = Random(random, Zx0LongestOffset, 256);
+    Bytes data = RandomBytes(random, Zx0LongestOffset, 256);
     data.insert(data.end(), {data[0], data[1], data[2]});
     const std::vector<Zx0Block> blocks = {{Zx0BlockKind::Literals, Zx0LongestOffset, 0},
                                           {Zx0BlockKind::NewOffsetCopy, 3, Zx0LongestOffset}};
@@ -265,7 +257,7 @@ TEST(Zx0Packer, OneParserSizesDataOfEveryLengthInTurn) {
     std::mt19937 random(128);
     Zx0Parser parser;
     for (const std::size_t size : {1500, 10, 0, 1, 2500, 200, 2}) {
-        const Bytes data = Random(random, size, 4);
+        const Bytes data = RandomBytes(random, size, 4);
         EXPECT_EQ(parser.PackedSize(data), PackZx0(data).size()) << "for " << size << " bytes";
     }
 }
