@@ -95,13 +95,6 @@ class PictureTest(UserTestCase):
         run("xdotool", "key", "Return")
         self.assertTrue(wait_for(lambda: find_window(IMPORT_DIALOG, timeout=0) is None), "the dialog goes")
 
-    def open_file_menu(self):
-        left, top = self.inkswap.client
-        run("xdotool", "mousemove", str(left + 15), str(top - 10))
-        time.sleep(0.3)
-        self.inkswap.click()
-        time.sleep(0.5)
-
     def test_a_dropped_png_opens_as_a_new_screen_saved_where_the_user_says(self):
         screen = without_flash(noise(91))
         # 640 x 480: at 2x with the emulators' border, or at 1x with a wide one.
@@ -181,7 +174,7 @@ class PictureTest(UserTestCase):
         made = imported_screen(picture_of(screen))
         self.assertShowsRows(1, with_marks(expected_rows(made, 1, highlight, False), clashes))
         self.assertShowsRows(0, expected_rows(made, 0, highlight, False))
-        self.open_file_menu()
+        self.inkswap.open_file_menu()
         # View > Mark Approximated Cells: up from the first item, past Packer,
         # Palette, Border Colour and Border at the menu's end.
         run("xdotool", "key", "Right", "Right", "Up", "Up", "Up", "Up", "Up", "Return")
@@ -199,7 +192,7 @@ class PictureTest(UserTestCase):
         path = self.write("busy.scr", screen)
         self.inkswap.drop([path])
         self.assertShows(screen, self.hover(3, 2))
-        self.open_file_menu()
+        self.inkswap.open_file_menu()
         # Open.., Save, Save As..., Import Picture..., Import Encoding; its
         # third item.
         run("xdotool", "key", "Down", "Down", "Down", "Down", "Down", "Right", "Down", "Down", "Return")

@@ -72,13 +72,17 @@ class ViewTest(UserTestCase):
         correct_cell(screen, 7, 5)
         self.assertShows(screen, highlight, zoom=1)
 
-    def test_a_second_start_has_the_zoom_and_the_grid_the_first_ended_with(self):
+    def test_a_second_start_has_the_zoom_palette_and_grid_the_first_ended_with(self):
         screen, _ = self.load_screen("picture.scr", noise(86))
         path = os.path.join(self.folder, "picture.scr")
         self.inkswap.key("ctrl+3")
         self.assertTrue(wait_for(lambda: self.inkswap.client_size() == layout_client(3)))
         self.inkswap.locate()  # the larger window may have moved to stay on the screen
         self.inkswap.click_box(GRID_BOX)
+        # View > Palette > Emulator (0xC0): up from the View menu's first
+        # item past Packer, then the submenu's second item.
+        self.inkswap.open_file_menu()
+        run("xdotool", "key", "Right", "Right", "Up", "Up", "Right", "Down", "Return")
         self.inkswap.key("ctrl+q")
         self.assertEqual(self.inkswap.process.wait(timeout=10), 0)
         self.start([windows_path(path)], keep_settings=True)
@@ -86,8 +90,12 @@ class ViewTest(UserTestCase):
         self.inkswap.read_canvases()
         for canvas in (0, 1):
             expected = expected_rows(screen, canvas, -1, True, 3)
+            if canvas == 1:
+                # The emulators' palette: normal colours at 0xC0, not 0x7F;
+                # the bitmap view stays grey on black.
+                expected = [row.replace(b"\x7f", b"\xc0") for row in expected]
             self.assertTrue(wait_for(lambda: self.inkswap.canvas_pixels(self.inkswap.screenshot(), canvas) == expected),
-                            f"canvas {canvas} at 3x with the grid")
+                            f"canvas {canvas} at 3x with the grid, in the 0xC0 palette")
 
     def test_f_flashes_the_flashing_cells_both_phases_within_a_second(self):
         cells = [(3, 3), (4, 3), (5, 3), (20, 15)]
