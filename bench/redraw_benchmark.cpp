@@ -23,10 +23,15 @@
 // a movement within a cell against the copies back to back, as both run,
 // and once more after a placing and wait of its own; the floor is measured
 // both ways too.
+// The screen is loaded from a file, as a user's is, so that every event
+// also asks the status line's packed-size worker to follow the screen;
+// and how long the worker takes to bring the size up to date after a
+// change is measured against packing the screen once.
 // Each figure is given for the fastest of several batches (other load on
 // the machine only ever adds time) and for the median batch.
 
 #include "app/file_commands.h"
+#include "app/packed_size_worker.h"
 #include "app/screen_display.h"
 #include "app/settings.h"
 #include "app/shell.h"
@@ -35,6 +40,7 @@
 #include "container/status_line.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
+#include "packing/screen_packer.h"
 #include "screen/screen_image.h"
 #include "screen_fixtures.h"
 #include "window/event_state.h"
@@ -45,6 +51,8 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <span>
+#include <string>
 #include <vector>
 
 namespace {
@@ -317,6 +325,49 @@ void MeasureFlash(inkswap::ShellState& shell, const fixtures::Screen& picture) {
     inkswap::RedrawScreen(shell, 5, 12);
 }
 
+// The sweep written to a screen file in the temporary folder and opened
+// as a dropped file is; its path, removed by the caller.
+std::string OpenSweep(inkswap::ShellState& shell, const fixtures::Screen& picture) {
+    char folder[MAX_PATH] = {};
+    ::GetTempPathA(MAX_PATH, folder);
+    const std::string path = std::string(folder) + "inkswap-redraw-benchmark.scr";
+    if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+        std::fwrite(picture.data(), 1, picture.size(), file);
+        std::fclose(file);
+    }
+    if (!inkswap::OpenScreenFile(shell, path.c_str())) {
+        std::puts(
+            "redraw_benchmark: the sweep could not be opened; the packed size is not followed");
+    }
+    return path;
+}
+
+// A change (one cell corrected) until the worker's size is that of the
+// changed screen, the window's messages dispatched meanwhile as its loop
+// would; against packing the screen once on this thread.
+void MeasurePackedSizeFollowing(inkswap::ShellState& shell) {
+    if (shell.PackedSizes == nullptr) {
+        return;
+    }
+    const std::span<const std::uint8_t> screen(shell.Screen, inkswap::ScreenFileSize);
+    int step = 0;
+    const Timing follow = TimePerRun(2, [&] {
+        inkswap::CorrectCell(shell.Screen, ++step % 32, 11);
+        shell.PackedSizes->Follow(screen, shell.Packing);
+        while (!shell.PackedSizes->IsCurrent()) {
+            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+            DispatchWaitingMessages();
+        }
+    });
+    const Timing pack = TimePerRun(2, [&] { inkswap::PackedScreenSize(screen, shell.Packing); });
+    PrintTiming("packed size up to date after a change", follow);
+    PrintTiming("  one pack of the screen on this thread", pack);
+    PrintRatio("packed size up to date after a change / one pack", follow, pack);
+    std::printf("packed size up to date after a change: %.1f ms fastest, %.1f ms median (goal "
+                "100 ms)\n",
+                follow.Fastest * 1000, follow.Median * 1000);
+}
+
 } // namespace
 
 int main() {
@@ -328,6 +379,7 @@ int main() {
         return 1;
     }
     const fixtures::Screen picture = fixtures::AttributeSweep();
+    const std::string sweep = OpenSweep(shell, picture);
     std::memcpy(shell.Screen, picture.data(), picture.size());
     HWND canvas = rook::FindGadget(inkswap::BitmapCanvas)->Handle;
     POINT middle{254, 190};
@@ -445,6 +497,8 @@ int main() {
     PrintRatio("pointer move into another cell, title set aside / two copies back to back",
                intoCell, copies);
     PrintRatio("status line changed / two copies", status, copies);
+    MeasurePackedSizeFollowing(shell);
     inkswap::EndShell(shell);
+    std::remove(sweep.c_str());
     return 0;
 }
