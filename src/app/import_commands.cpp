@@ -118,6 +118,7 @@ void NotePicture(ShellState& shell, const char* path, const PictureImport& impor
     shell.Picture.Opened = opened;
     shell.Picture.Path = path;
     shell.Picture.Import = import;
+    shell.SizeNote.clear(); // the picture's note is the newer
     if (!import.ApproximatedCells.empty()) {
         shell.MarkCells = true;
         MarkViewItems(shell);
@@ -126,6 +127,7 @@ void NotePicture(ShellState& shell, const char* path, const PictureImport& impor
 
 void ForgetPicture(ShellState& shell) {
     shell.Picture = PictureFacts{};
+    shell.SizeNote.clear();
 }
 
 } // namespace inkswap

@@ -35,7 +35,8 @@ void HandleImportEvent(ShellState& shell);
 // marked from now on, when there are any.
 void NotePicture(ShellState& shell, const char* path, const PictureImport& import, bool opened);
 
-// Forgets the last picture: another screen is shown.
+// Forgets the last picture and what Correct for Size last did: another
+// screen is shown.
 void ForgetPicture(ShellState& shell);
 
 } // namespace inkswap

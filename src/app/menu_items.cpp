@@ -3,6 +3,7 @@
 #include "app/file_commands.h"
 #include "app/import_commands.h"
 #include "app/operations.h"
+#include "app/size_correction_command.h"
 #include "app/view_menu.h"
 #include "screen/correction_history.h"
 #include "window/menu.h"
@@ -13,11 +14,11 @@ namespace {
 
 // The items that may be greyed.
 constexpr std::int32_t GreyableItems[] = {
-    UndoItem,        RedoItem,        CorrectAllItem,     ExportPngItem, ExportGifItem,
-    CopyPictureItem, NextScreenItem,  PreviousScreenItem, ZoomItem1,     ZoomItem1 + 1,
-    ZoomItem1 + 2,   ZoomItem4,       ZoomInItem,         ZoomOutItem,   ImportPictureItem,
-    MarkCellsItem,   ExportPackedItem};
-static_assert(ExportPackedItem < 63, "a bit of an int64 for each greyable item");
+    UndoItem,        RedoItem,         CorrectAllItem,     ExportPngItem, ExportGifItem,
+    CopyPictureItem, NextScreenItem,   PreviousScreenItem, ZoomItem1,     ZoomItem1 + 1,
+    ZoomItem1 + 2,   ZoomItem4,        ZoomInItem,         ZoomOutItem,   ImportPictureItem,
+    MarkCellsItem,   ExportPackedItem, CorrectForSizeItem};
+static_assert(CorrectForSizeItem < 63, "a bit of an int64 for each greyable item");
 static_assert(ExportPackedItem > PackerItemLast, "an item number of its own");
 
 } // namespace
@@ -29,6 +30,7 @@ bool CanChoose(const ShellState& shell, std::int32_t item) {
     case RedoItem:
         return CanRedo(*shell.History);
     case CorrectAllItem:
+    case CorrectForSizeItem:
     case ImportPictureItem:
         return HasScreen(shell) && HasAttributes(shell.File, shell.ScreenIndex);
     case ExportPngItem:

@@ -7,6 +7,7 @@
 #include "app/picture_copy.h"
 #include "app/png_export.h"
 #include "app/screen_display.h"
+#include "app/size_correction_command.h"
 #include "app/view_menu.h"
 #include "container/proposed_name.h"
 #include "packing/screen_packer.h"
@@ -122,6 +123,7 @@ void BuildOperationsMenu() {
     rook::MenuItem(RedoItem, "Redo\tCtrl+Y");
     rook::MenuBar();
     rook::MenuItem(CorrectAllItem, "Correct All Cells");
+    BuildSizeCorrectionItems();
     rook::MenuBar();
     rook::MenuItem(ExportPngItem, "Export PNG...\tCtrl+E");
     rook::MenuItem(ExportGifItem, "Export GIF...\tCtrl+Shift+E");

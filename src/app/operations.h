@@ -1,6 +1,7 @@
 #pragma once
 // The Operations menu: taking corrections back and doing them again,
-// correcting every cell with more ink than paper at once, exporting the
+// correcting every cell with more ink than paper at once (Correct for Size
+// and Clean Hidden Cells follow it: size_correction_command.h), exporting the
 // colour picture as a PNG or a GIF image (animated when cells flash) and
 // the screen packed with the chosen packer, and copying the picture to the
 // clipboard.

@@ -3,7 +3,8 @@
 // registry under HKEY_CURRENT_USER\Software\Inkswap: the encoding pictures
 // are imported with (value "ImportEncoding", a string: "fewest-ink",
 // "darker-paper" or "keep", the names inkswap-cli takes), the view (zoom,
-// grid, Flash, Correct Mode, the border and its colour: numbers; the
+// grid, Flash, Correct Mode, the border and its colour, Clean Hidden
+// Cells: numbers; the
 // palette: its name, as inkswap-cli takes it), the packer (its key, as
 // inkswap-cli takes it), the folder each file dialog
 // was last used in, the window's place and the files opened last. A value
@@ -40,6 +41,7 @@ inline constexpr NumberSetting FlashSetting = {L"Flash", 0, 1};
 inline constexpr NumberSetting CorrectModeSetting = {L"CorrectMode", 0, 1};
 inline constexpr NumberSetting BorderSetting = {L"Border", 0, 1};
 inline constexpr NumberSetting BorderColourSetting = {L"BorderColour", 0, 7};
+inline constexpr NumberSetting CleanHiddenSetting = {L"CleanHidden", 0, 1};
 // The window's outer top-left corner in screen coordinates, which may be
 // negative left of or above the primary monitor.
 inline constexpr NumberSetting WindowLeftSetting = {L"WindowLeft", -100000, 100000};

@@ -12,6 +12,7 @@
 #include "app/recent_files.h"
 #include "app/screen_display.h"
 #include "app/settings.h"
+#include "app/size_correction_command.h"
 #include "app/status_display.h"
 #include "app/view_menu.h"
 #include "app/window_layout.h"
@@ -213,6 +214,11 @@ void UpdateStatus(const ShellState& shell) {
         FormatPictureNote(namedAlready ? nullptr : shell.Picture.Path.c_str(), shell.Picture.Import,
                           facts.Note);
     }
+    if (!shell.SizeNote.empty()) {
+        const std::size_t length = std::min(shell.SizeNote.size(), facts.Note.size() - 1);
+        shell.SizeNote.copy(facts.Note.data(), length);
+        facts.Note[length] = '\0';
+    }
     NoteBorder(ShownBorder(shell), facts.Note);
     facts.Packed = PackedSizeOf(shell);
     ShowStatus(facts);
@@ -279,6 +285,9 @@ void SetCheckBox(std::int32_t box, bool ticked) {
 }
 
 void HandleEvent(ShellState& shell) {
+    if (HandleSizeCorrectionEvent(shell)) {
+        return; // the search runs: no other command
+    }
     IgnoreBareCloseMessage(shell);
     HandleMenuEvent(shell);
     HandleRecentFileEvent(shell);
@@ -314,6 +323,7 @@ StartResult StartShell(ShellState& shell) {
         return StartResult::NoWindow;
     }
     TakeStoredEncoding(shell);
+    TakeStoredCleanHidden(shell);
     TakeStoredRecentFiles(shell);
     StartPackedSizes(shell);
     EnableDropsAndShortcuts();
@@ -329,6 +339,8 @@ void EndShell(ShellState& shell) {
         StorePlace();
     }
     shell.PackedSizes.reset(); // waits for a size being found
+    shell.Progress.reset();
+    shell.SizeCorrecting.reset(); // stops a search and waits for it
     rook::FreeMemory(shell.Screen);
     rook::FreeMemory(shell.Saved);
     rook::FreeMemory(shell.History);
@@ -343,6 +355,7 @@ void EndShell(ShellState& shell) {
     shell.File = ScreenFile{};
     shell.Title.clear();
     shell.Picture = PictureFacts{};
+    shell.SizeNote.clear();
     shell.RecentFiles.clear();
     rook::ToolkitEnd();
     ReleaseGadgetFont(); // after the gadgets that showed it

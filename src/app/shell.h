@@ -5,6 +5,8 @@
 // to close.
 
 #include "app/packed_size_worker.h"
+#include "app/progress_window.h"
+#include "app/size_correction_worker.h"
 #include "container/screen_file.h"
 #include "packing/screen_packer.h"
 #include "runtime/string_operations.h"
@@ -79,6 +81,14 @@ struct ShellState {
     std::vector<std::string> RecentFiles; // File > Recent Files, newest first
     Packer Packing;                       // View > Packer: the status line's size, Export Packed
     std::unique_ptr<PackedSizeWorker> PackedSizes; // finds the status line's size; null: none
+    bool CleanHidden; // Operations > Clean Hidden Cells: Correct for Size may clear them
+    // The Correct for Size running (null: none) and its progress window
+    // once shown.
+    std::unique_ptr<SizeCorrectionWorker> SizeCorrecting;
+    std::unique_ptr<ProgressWindow> Progress;
+    // What Correct for Size last did, shown in place of the picture's note
+    // until another screen is loaded or a picture imported; empty: nothing.
+    std::string SizeNote;
 };
 
 enum class StartResult { Started, NoToolkit, NoMemory, NoWindow };

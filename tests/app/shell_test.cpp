@@ -10,14 +10,17 @@
 #include "app/import_commands.h"
 #include "app/operations.h"
 #include "app/packed_size_worker.h"
+#include "app/progress_window.h"
 #include "app/recent_files.h"
 #include "app/settings.h"
 #include "app/shell.h"
+#include "app/size_correction_command.h"
 #include "app/view_menu.h"
 #include "app/window_layout.h"
 #include "gadget/canvas.h"
 #include "gadget/gadget.h"
 #include "packing/screen_packer.h"
+#include "packing/size_correction.h"
 #include "runtime/toolkit_heap.h"
 #include "screen/count_text.h"
 #include "screen/display_palette.h"
@@ -651,18 +654,22 @@ TEST_F(ShellTest, CorrectAllCellsIsOneStepAndDoesNothingTheSecondTime) {
 
 TEST_F(ShellTest, CorrectAllAndExportAreGreyedBeforeAnythingIsLoaded) {
     EXPECT_FALSE(Greyed(CorrectAllItem));
+    EXPECT_FALSE(Greyed(CorrectForSizeItem));
     EXPECT_FALSE(Greyed(ExportPngItem));
     EXPECT_FALSE(Greyed(ExportPackedItem));
     rook::StringVariable loaded = shell.Path;
     shell.Path = nullptr;
     ChooseMenuItem(99);
     EXPECT_TRUE(Greyed(CorrectAllItem));
+    EXPECT_TRUE(Greyed(CorrectForSizeItem));
     EXPECT_TRUE(Greyed(ExportPngItem));
     EXPECT_TRUE(Greyed(ExportPackedItem));
     EXPECT_TRUE(Greyed(ImportPictureItem));
     const Bytes before = Screen();
     ChooseMenuItem(CorrectAllItem); // as from another program: refused all the same
     EXPECT_EQ(Screen(), before);
+    ChooseMenuItem(CorrectForSizeItem);
+    EXPECT_FALSE(IsCorrectingForSize(shell));
     shell.Path = loaded;
     ChooseMenuItem(99);
     EXPECT_FALSE(Greyed(ExportPngItem));
@@ -1442,6 +1449,9 @@ TEST_F(ShellTest, ImportPictureIsGreyedWithoutAScreenWithAttributes) {
     directory_.Write("bitmap.scr", testsupport::PatternBytes(6144));
     DropFiles({directory_.PathOf("bitmap.scr")});
     EXPECT_TRUE(Greyed(ImportPictureItem)) << "no attributes to put colours in";
+    EXPECT_TRUE(Greyed(CorrectForSizeItem));
+    ChooseMenuItem(CorrectForSizeItem);
+    EXPECT_FALSE(IsCorrectingForSize(shell)) << "a bitmap alone is never corrected";
     rook::StringVariable loaded = shell.Path;
     shell.Path = nullptr;
     shell.File = ScreenFile{};
@@ -2093,6 +2103,197 @@ TEST_F(ShellTest, ExportPackedWritesTheScreenThatUnpacksToItsBytes) {
     dialogChoice.clear();
     EXPECT_TRUE(boxSeen);
     EXPECT_EQ(boxText, UnexportedMessage);
+}
+
+// Runs the event loop until Correct for Size has finished and the shell
+// has taken its result, or many events later.
+void WaitForSizeCorrection() {
+    for (int i = 0; i < 100 && IsCorrectingForSize(shell); ++i) {
+        HandleUntil(static_cast<std::int32_t>(SizeCorrectedMessage));
+    }
+}
+
+// Blank cells in random colours, whose inks nobody sees, and on the last
+// four rows cells whose ink equals their paper over a bitmap nobody sees.
+Bytes FreeInkScreen() {
+    Bytes screen(ScreenFileSize, 0);
+    const std::vector<std::uint8_t> noise = fixtures::NoiseBytes(CellCount + BitmapSize, 9);
+    for (std::int32_t y = 0; y < ScreenRows; ++y) {
+        for (std::int32_t x = 0; x < ScreenColumns; ++x) {
+            const std::uint8_t random = noise[static_cast<std::size_t>(y * ScreenColumns + x)];
+            const bool hidden = y >= ScreenRows - 4;
+            const std::int32_t paper = (random >> 3) & 7;
+            const std::int32_t ink = hidden ? paper : random & 7;
+            screen[static_cast<std::size_t>(CellAttributeOffset(x, y))] =
+                static_cast<std::uint8_t>(paper << 3 | ink);
+            for (std::int32_t line = 0; hidden && line < 8; ++line) {
+                const std::int32_t at = CellBitmapOffset(x, y) + line * PixelLineStride;
+                screen[static_cast<std::size_t>(at)] = noise[CellCount + at];
+            }
+        }
+    }
+    return screen;
+}
+
+// The colour each pixel shows in a FLASH phase, worked out from the bytes:
+// in the second phase a flashing cell shows its ink pixels in its paper
+// colour; black is black bright or not.
+std::vector<std::uint8_t> LookOf(const Bytes& screen, bool secondPhase) {
+    std::vector<std::uint8_t> look;
+    for (std::int32_t y = 0; y < 192; ++y) {
+        for (std::int32_t x = 0; x < 256; ++x) {
+            const std::int32_t row = ((y & 0xC0) << 5) | ((y & 7) << 8) | ((y & 0x38) << 2);
+            const bool set =
+                ((screen[static_cast<std::size_t>(row | x >> 3)] >> (7 - (x & 7))) & 1) != 0;
+            const std::uint8_t attribute =
+                screen[static_cast<std::size_t>(BitmapSize + (y / 8) * 32 + x / 8)];
+            const bool flips = secondPhase && (attribute & 0x80) != 0;
+            const std::int32_t colour = set != flips ? attribute & 7 : (attribute >> 3) & 7;
+            look.push_back(static_cast<std::uint8_t>(
+                colour == 0 ? 0 : colour + ((attribute & 0x40) != 0 ? 8 : 0)));
+        }
+    }
+    return look;
+}
+
+void SetCleanHidden(bool clean) {
+    if (shell.CleanHidden != clean) {
+        ChooseMenuItem(CleanHiddenItem);
+    }
+}
+
+// Correct for Size gives the search's own result for the packer and the
+// choice on hidden cells, as one step; the window takes no command while
+// it runs.
+TEST_F(ShellTest, CorrectForSizeGivesTheSearchsScreenAsOneStepThatLooksTheSame) {
+    struct Case {
+        std::int32_t PackerItem;
+        Packer Packing;
+        bool CleanHidden;
+    };
+    const Case cases[] = {{PackerItem0, Packer::Zx0, false},
+                          {PackerItem0 + 1, Packer::RcsZx0, true}};
+    const Bytes loaded = FreeInkScreen();
+    directory_.Write("free.scr", loaded);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(InfoOf(c.Packing).Key);
+        DropFiles({directory_.PathOf("free.scr")});
+        ChooseMenuItem(c.PackerItem);
+        SetCleanHidden(c.CleanHidden);
+        const SizeCorrection expected = CorrectForSize(
+            std::span<const std::uint8_t, ScreenFileSize>(loaded.data(), ScreenFileSize), c.Packing,
+            c.CleanHidden);
+        ASSERT_FALSE(expected.Cells.empty()) << "the free inks can join runs";
+
+        ChooseMenuItem(CorrectForSizeItem);
+        EXPECT_TRUE(IsCorrectingForSize(shell));
+        EXPECT_FALSE(::IsWindowEnabled(rook::WindowID(MainWindow)));
+        directory_.Write("other.scr", ScreenBytes(fixtures::Noise(3)));
+        DropFiles({directory_.PathOf("other.scr")});
+        ::PostMessageA(rook::WindowID(MainWindow), WM_CLOSE, 0, 0);
+        HandleUntil(rook::EventCloseWindow);
+        EXPECT_NE(shell.EventCode, rook::EventCloseWindow) << "the window stays";
+        EXPECT_EQ(PathShown(), directory_.PathOf("free.scr")) << "no drop while it runs";
+        EXPECT_EQ(Screen(), loaded);
+
+        WaitForSizeCorrection();
+        ASSERT_FALSE(IsCorrectingForSize(shell));
+        EXPECT_TRUE(::IsWindowEnabled(rook::WindowID(MainWindow)));
+        EXPECT_EQ(Screen(), Bytes(expected.Screen.begin(), expected.Screen.end()));
+        for (const bool secondPhase : {false, true}) {
+            EXPECT_EQ(LookOf(Screen(), secondPhase), LookOf(loaded, secondPhase));
+        }
+        const std::string label = InfoOf(c.Packing).Label;
+        const std::string note =
+            "Correct for Size: " + std::to_string(expected.Cells.size()) + " cells changed, " +
+            WithThousands(expected.SizeBefore - expected.SizeAfter) + " bytes saved (" + label +
+            " " + WithThousands(expected.SizeBefore) + " -> " + WithThousands(expected.SizeAfter) +
+            " bytes)";
+        EXPECT_EQ(StatusShown(), "free.scr * | " + note);
+        const std::string size = label + " " + WithThousands(expected.SizeAfter) + " bytes";
+        WaitForPackedSize(size);
+        EXPECT_EQ(PackedSizeShown(), size) << "the sizes said are the packer's";
+        EXPECT_EQ(TitleShown().rfind("*free.scr", 0), 0U) << TitleShown();
+
+        ChooseMenuItem(UndoItem);
+        EXPECT_EQ(Screen(), loaded) << "one undo gives every byte back";
+        EXPECT_EQ(StatusShown(), "free.scr | " + note);
+        EXPECT_TRUE(Greyed(UndoItem));
+        ChooseMenuItem(RedoItem);
+        EXPECT_EQ(Screen(), Bytes(expected.Screen.begin(), expected.Screen.end()));
+    }
+    SetCleanHidden(false);
+    ChooseMenuItem(PackerItem0);
+}
+
+TEST_F(ShellTest, CorrectForSizeSaysWhenItFindsNothingAndWhenItIsCancelled) {
+    const Bytes blank(ScreenFileSize, 0);
+    const SizeCorrection nothing =
+        CorrectForSize(std::span<const std::uint8_t, ScreenFileSize>(blank.data(), ScreenFileSize),
+                       Packer::Zx0, false);
+    ASSERT_TRUE(nothing.Cells.empty()) << "a blank screen packs as small as it can";
+    directory_.Write("blank.scr", blank);
+    DropFiles({directory_.PathOf("blank.scr")});
+    ChooseMenuItem(CorrectForSizeItem);
+    WaitForSizeCorrection();
+    EXPECT_EQ(Screen(), blank);
+    EXPECT_EQ(StatusShown(), "blank.scr | Correct for Size: no smaller encoding found (ZX0 " +
+                                 WithThousands(nothing.SizeBefore) + " bytes)");
+    EXPECT_TRUE(Greyed(UndoItem));
+
+    const Bytes loaded = FreeInkScreen();
+    directory_.Write("free.scr", loaded);
+    DropFiles({directory_.PathOf("free.scr")});
+    EXPECT_EQ(StatusShown(), "free.scr") << "another screen: no note";
+    ChooseMenuItem(CorrectForSizeItem);
+    CancelSizeCorrection(shell); // as the progress window's Cancel does
+    WaitForSizeCorrection();
+    EXPECT_EQ(Screen(), loaded);
+    EXPECT_EQ(StatusShown(), "free.scr | Correct for Size cancelled");
+    EXPECT_TRUE(Greyed(UndoItem));
+    EXPECT_TRUE(::IsWindowEnabled(rook::WindowID(MainWindow)));
+}
+
+TEST_F(ShellTest, CleanHiddenCellsIsACheckItemRememberedForTheNextRun) {
+    EXPECT_FALSE(shell.CleanHidden) << "off at the first start";
+    for (const bool clean : {true, false}) {
+        ChooseMenuItem(CleanHiddenItem);
+        EXPECT_EQ(shell.CleanHidden, clean);
+        EXPECT_EQ(Checked(CleanHiddenItem), clean);
+        EXPECT_EQ(StoredNumber(CleanHiddenSetting, -1), clean ? 1 : 0);
+        ShellState next{};
+        next.CleanHidden = !clean;
+        TakeStoredCleanHidden(next);
+        EXPECT_EQ(next.CleanHidden, clean);
+    }
+}
+
+// The progress window over the main window: its bar, and Cancel, Escape
+// and its closing each calling the function given, the window staying.
+TEST_F(ShellTest, TheProgressWindowShowsItsBarAndCancelsByButtonEscapeOrClosing) {
+    int cancels = 0;
+    HWND main = rook::WindowID(MainWindow);
+    ProgressWindow progress(main, SizeCorrectionTitle, [&cancels] { ++cancels; });
+    ASSERT_NE(progress.Handle(), nullptr);
+    char title[64] = {};
+    ::GetWindowTextA(progress.Handle(), title, sizeof title);
+    EXPECT_STREQ(title, "Correct for Size");
+    EXPECT_EQ(::GetWindow(progress.Handle(), GW_OWNER), main);
+    EXPECT_TRUE(::IsWindowVisible(progress.Handle()));
+    progress.ShowProgress(250);
+    EXPECT_EQ(::SendMessageA(progress.Bar(), PBM_GETPOS, 0, 0), 250);
+
+    const std::function<void()> ways[] = {
+        [&] { ::SendMessageA(progress.CancelButton(), BM_CLICK, 0, 0); },
+        [&] { ::SendMessageA(progress.Handle(), WM_KEYDOWN, VK_ESCAPE, 0); },
+        [&] { ::SendMessageA(progress.Handle(), WM_CLOSE, 0, 0); },
+    };
+    for (const auto& cancel : ways) {
+        const int before = cancels;
+        cancel();
+        EXPECT_EQ(cancels, before + 1);
+        EXPECT_TRUE(::IsWindow(progress.Handle()));
+    }
 }
 
 class ShellEnvironment : public ::testing::Environment {
