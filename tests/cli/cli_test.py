@@ -73,6 +73,7 @@ from tape_files import (  # noqa: E402
     tzx_text,
     tzx_turbo,
 )
+from screen_reference import shown_colours  # noqa: E402
 from zx0_reference import from_rcs, unpack_zx0  # noqa: E402
 
 PROGRAM = None  # the program under test, from the first argument
@@ -1085,23 +1086,6 @@ class PackTest(CliTestCase):
         run = self.cli("pack", "bits.scr")
         self.assertRan(run, 1)
         self.assertIn("exists", run.stderr, "an output is replaced only with --force")
-
-
-def shown_colours(screen):
-    """What every pixel shows in both FLASH phases, as (colour, bright)
-    pairs with black the same bright or not: the look Correct for Size
-    keeps."""
-    look = []
-    for phase in (0, 1):
-        for offset in range(6144):
-            column, row = offset % 32, offset // 2048 * 8 + offset // 32 % 8
-            attribute = screen[6144 + row * 32 + column]
-            flashed = phase and attribute & 0x80
-            for bit in range(8):
-                ink = bool(screen[offset] & (0x80 >> bit)) != bool(flashed)
-                number = attribute & 7 if ink else attribute >> 3 & 7
-                look.append((number, bool(attribute & 0x40) and number != 0))
-    return look
 
 
 def packable_screen(seed):

@@ -364,6 +364,7 @@ class Inkswap:
         "Undo": (),
         "Redo": ("Down",),
         "Correct All Cells": ("Down", "Down"),
+        "Correct for Size": ("Down", "Down", "Down"),
         "Export PNG...": ("Up", "Up", "Up", "Up"),
         "Export GIF...": ("Up", "Up", "Up"),
         "Export Packed...": ("Up", "Up"),

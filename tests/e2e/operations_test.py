@@ -1,14 +1,17 @@
 """End-to-end tests of the Operations menu as a user works it: clicks taken
 back with Ctrl+Z and done again with Ctrl+Y and Ctrl+Shift+Z, Correct All
 Cells chosen from the menu and saved, the colour picture exported with
-Ctrl+E and decoded by ImageMagick, and the status line's packed size
-against the screen packed by Export Packed, unpacked here; every picture
-checked against the independent model of the screen.
+Ctrl+E and decoded by ImageMagick, the status line's packed size
+against the screen packed by Export Packed, unpacked here, and Correct
+for Size saved with Ctrl+S; every picture checked against the
+independent model of the screen.
 
     python3 tests/e2e/operations_test.py <inkswap.exe> [<build-dir> [<window_probe.exe>]]
 """
 
 import os
+import random
+import re
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -22,7 +25,7 @@ from inkswap_driver import (  # noqa: E402
     wait_for,
     windows_path,
 )
-from screen_reference import bitmap_offset, correct_all_cells, expected_picture  # noqa: E402
+from screen_reference import bitmap_offset, correct_all_cells, expected_picture, shown_colours  # noqa: E402
 from zx0_reference import unpack_zx0  # noqa: E402
 
 
@@ -142,6 +145,52 @@ class PackedSizeTest(UserTestCase):
         self.assertEqual(screen, bytes(corrected))
         self.assertNotEqual(clicked, length, "the click changed the packed size")
         self.assertTrue(wait_for(lambda: self.inkswap.packed_size() == ("ZX0", clicked)), self.inkswap.status_line())
+
+
+def blank_colours_screen(seed):
+    """Blank cells in random colours: their inks nobody sees, free to pack
+    smaller; a few flash, whose inks show in the second phase."""
+    chance = random.Random(seed)
+    attributes = bytes(
+        (0x80 if chance.randrange(8) == 0 else 0) | chance.randrange(64) for _ in range(768)
+    )
+    return bytes(6144) + attributes
+
+
+class SizeCorrectionTest(UserTestCase):
+    NAME = "blank.scr"
+
+    def arguments(self):
+        self.screen = blank_colours_screen(33)
+        self.path = self.write(self.NAME, self.screen)
+        return [windows_path(self.path)]
+
+    def test_correct_for_size_saves_a_screen_that_looks_the_same_and_packs_smaller(self):
+        self.assertTrue(wait_for(lambda: self.inkswap.packed_size() is not None), self.inkswap.status_line())
+        packer, before = self.inkswap.packed_size()
+        self.inkswap.choose_operation("Correct for Size")
+        note = re.compile(
+            r"Correct for Size: [0-9,]+ cells changed, [0-9,]+ bytes saved \(ZX0 ([0-9,]+) -> ([0-9,]+) bytes\)"
+        )
+        found = wait_for(lambda: note.search(self.inkswap.status()), timeout=30.0)
+        self.assertTrue(found, self.inkswap.status_line())
+        self.assertTrue(self.inkswap.status().startswith(f"{self.NAME} * |"), self.inkswap.status())
+        said_before, said_after = (int(size.replace(",", "")) for size in found.groups())
+        self.assertEqual(said_before, before)
+        self.assertLess(said_after, before)
+        self.assertTrue(wait_for(lambda: self.inkswap.packed_size() == (packer, said_after)), self.inkswap.status_line())
+
+        self.inkswap.key("ctrl+s")
+        self.assertTrue(wait_for(lambda: self.read(self.path) != self.screen), "the corrected screen is saved")
+        saved = self.read(self.path)
+        self.assertEqual(len(saved), len(self.screen))
+        self.assertEqual(shown_colours(saved), shown_colours(self.screen), "the same look in both phases")
+        target = os.path.join(self.folder, "saved.zx0")
+        self.assertTrue(self.inkswap.export_packed(target), "the export dialog came and went")
+        self.assertTrue(wait_for(lambda: os.path.exists(target)), "the packed screen is written")
+        stream = self.read(target)
+        self.assertEqual(unpack_zx0(stream), saved)
+        self.assertEqual(len(stream), said_after, "packed smaller by what the note said")
 
 
 def main():

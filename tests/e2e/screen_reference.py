@@ -38,6 +38,23 @@ def correct_all_cells(screen):
                 correct_cell(screen, column, row)
 
 
+def shown_colours(screen):
+    """What every pixel shows in both FLASH phases, as (colour, bright)
+    pairs with black the same bright or not: the look Correct for Size
+    keeps."""
+    look = []
+    for phase in (0, 1):
+        for offset in range(6144):
+            column, row = offset % 32, offset // 2048 * 8 + offset // 32 % 8
+            attribute = screen[6144 + row * 32 + column]
+            flashed = phase and attribute & 0x80
+            for bit in range(8):
+                ink = bool(screen[offset] & (0x80 >> bit)) != bool(flashed)
+                number = attribute & 7 if ink else attribute >> 3 & 7
+                look.append((number, bool(attribute & 0x40) and number != 0))
+    return look
+
+
 def expected_picture(screen):
     """The colour picture at one pixel per Spectrum pixel, 256 x 192, as red,
     green, blue bytes row by row: no highlight, no grid."""
