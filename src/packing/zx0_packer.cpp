@@ -4,6 +4,10 @@
 #include <bit>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // The parse is a shortest path over states (position, last block kind,
 // last offset), shortened by three facts of the format's costs:
 // - a last-offset copy need only start where a run of bytes matching at
@@ -79,6 +83,10 @@ void Zx0Parser::Prepare(std::size_t size) {
     stacks_.resize(offsets * static_cast<std::size_t>(stackCapacity_));
     runStarts_.clear();
     copyEnds_.clear();
+    // Whole high parts of offsets, two words each.
+    const auto words = static_cast<std::size_t>(2 * ((std::max(longest_, 1) + 127) / 128));
+    matched_.assign(words, 0);
+    matchedBefore_.assign(words, 0);
 }
 
 void Zx0Parser::Record(std::vector<std::int64_t>& table, std::int32_t at, std::int64_t key) {
@@ -191,43 +199,48 @@ void Zx0Parser::EndRun(std::int32_t offset, std::int32_t at) {
 }
 
 // Byte `at` taken by a copy of some offset: the states after it, at at + 1.
-// matches.At(at)(from) says whether byte `at` may copy byte `from`.
+// Only offsets that match here or matched at the byte before (whose runs
+// end here) need a look, found by their bits.
 template <typename Matches>
 void Zx0Parser::Step(const Matches& matches, std::int32_t at) {
     const std::int32_t next = at + 1;
-    const auto matchesAt = matches.At(at);
     const std::int32_t longest = std::min(at, longest_);
+    std::swap(matched_, matchedBefore_);
+    matches.Bits(at, longest, matched_.data());
     std::int32_t best = Unreachable;
     CopyKind kind = NoCopy;
     std::int32_t bestOffset = 0;
     std::int32_t from = 0;
     std::int32_t earliestOfAll = next;
     for (std::int32_t first = 1; first <= longest; first += 128) {
-        const std::int32_t last = std::min(first + 127, longest);
         std::int32_t earliest = next; // the earliest run start of this high part
         std::int32_t earliestOffset = 0;
-        for (std::int32_t offset = first; offset <= last; ++offset) {
-            const auto o = static_cast<std::size_t>(offset);
-            if (!matchesAt(at - offset)) {
-                if (runStart_[o] >= 0) {
-                    EndRun(offset, at);
+        const auto word = static_cast<std::size_t>((first - 1) / 64);
+        for (std::size_t w = word; w < word + 2; ++w) {
+            const std::uint64_t now = matched_[w];
+            const std::uint64_t before = matchedBefore_[w];
+            const auto base = static_cast<std::int32_t>(64 * w) + 1; // the offset of bit 0
+            for (std::uint64_t ended = before & ~now; ended != 0; ended &= ended - 1) {
+                EndRun(base + std::countr_zero(ended), at);
+            }
+            for (std::uint64_t started = now & ~before; started != 0; started &= started - 1) {
+                StartRun(base + std::countr_zero(started), at);
+            }
+            for (std::uint64_t bits = now; bits != 0; bits &= bits - 1) {
+                const std::int32_t offset = base + std::countr_zero(bits);
+                const auto o = static_cast<std::size_t>(offset);
+                const std::int32_t start = runStart_[o];
+                const std::int32_t repeat = repeatBase_[o] + EliasBits(next - start);
+                if (repeat < best) {
+                    best = repeat;
+                    kind = LastOffset;
+                    bestOffset = offset;
+                    from = repeatFrom_[o];
                 }
-                continue;
-            }
-            if (runStart_[o] < 0) {
-                StartRun(offset, at);
-            }
-            const std::int32_t start = runStart_[o];
-            const std::int32_t repeat = repeatBase_[o] + EliasBits(next - start);
-            if (repeat < best) {
-                best = repeat;
-                kind = LastOffset;
-                bestOffset = offset;
-                from = repeatFrom_[o];
-            }
-            if (start < earliest) {
-                earliest = start;
-                earliestOffset = offset;
+                if (start < earliest) {
+                    earliest = start;
+                    earliestOffset = offset;
+                }
             }
         }
         // A later high part costs no less, so it counts only where its
@@ -290,41 +303,112 @@ std::int32_t Zx0Parser::Parse(std::size_t size, const Matches& matches) {
 
 namespace {
 
-// Exact matching, the packer's own: At(at) gives a test of whether byte
-// `at` may copy the byte at a position before it.
-struct SameBytes {
-    std::span<const std::uint8_t> Data;
+// The bytes before a position are read at offsets 1, 2, ... from a copy
+// of the data in reverse order, so that whole blocks of offsets are read
+// at once; the padding lets the last block run past the data's start.
+constexpr std::size_t ReversedPadding = 64;
 
-    auto At(std::int32_t at) const {
-        return [data = Data.data(), byte = Data[static_cast<std::size_t>(at)]](std::int32_t from) {
-            return data[from] == byte;
-        };
+std::span<const std::uint8_t> Reversed(std::vector<std::uint8_t>& into,
+                                       std::span<const std::uint8_t> bytes, std::uint8_t padding) {
+    into.assign(bytes.rbegin(), bytes.rend());
+    into.resize(bytes.size() + ReversedPadding, padding);
+    return into;
+}
+
+// The low `count` bits of a word (all where count is 64 or more).
+constexpr std::uint64_t LowBits(std::int32_t count) {
+    return count >= 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << count) - 1;
+}
+
+// Bit i set where bytes[i] equals byte, for i in 0..63.
+std::uint64_t EqualBits(const std::uint8_t* bytes, std::uint8_t byte) {
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+    for (int block = 0; block < 4; ++block) {
+        const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
+        const auto mask =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(read, wanted)));
+        bits |= static_cast<std::uint64_t>(mask) << (16 * block);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        bits |= static_cast<std::uint64_t>(bytes[i] == byte) << i;
+    }
+#endif
+    return bits;
+}
+
+// Bit i set where bytes[i] agrees with byte on the bits both masks care
+// about, or where inverting is allowed, disagrees on all of them.
+std::uint64_t LooseBits(const std::uint8_t* bytes, const std::uint8_t* masks, std::uint8_t byte,
+                        std::uint8_t mask, bool invertible) {
+    std::uint64_t bits = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i wanted = _mm_set1_epi8(static_cast<char>(byte));
+    const __m128i wantedMask = _mm_set1_epi8(static_cast<char>(mask));
+    const __m128i inverts = _mm_set1_epi8(static_cast<char>(invertible ? 0xFF : 0));
+    for (int block = 0; block < 4; ++block) {
+        const __m128i read = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 16 * block));
+        const __m128i cared = _mm_and_si128(
+            wantedMask, _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + 16 * block)));
+        const __m128i differ = _mm_xor_si128(read, wanted);
+        const __m128i same = _mm_cmpeq_epi8(_mm_and_si128(differ, cared), zero);
+        const __m128i inverse = _mm_cmpeq_epi8(_mm_andnot_si128(differ, cared), zero);
+        const __m128i matched = _mm_or_si128(same, _mm_and_si128(inverse, inverts));
+        const auto found = static_cast<std::uint32_t>(_mm_movemask_epi8(matched));
+        bits |= static_cast<std::uint64_t>(found) << (16 * block);
+    }
+#else
+    for (int i = 0; i < 64; ++i) {
+        const auto cared = static_cast<std::uint8_t>(masks[i] & mask);
+        const auto differ = static_cast<std::uint8_t>(bytes[i] ^ byte);
+        const bool matched = (differ & cared) == 0 || (invertible && (~differ & cared) == 0);
+        bits |= static_cast<std::uint64_t>(matched) << i;
+    }
+#endif
+    return bits;
+}
+
+// Exact matching, the packer's own. Bits(at, count, words) sets bit o - 1
+// of the words where byte `at` may copy the byte o before it, for o in
+// 1..count, and clears the rest of the last word.
+struct SameBytes {
+    std::span<const std::uint8_t> Reversed; // the data in reverse order, padded
+    std::int32_t Size;
+
+    void Bits(std::int32_t at, std::int32_t count, std::uint64_t* words) const {
+        const std::uint8_t* before = Reversed.data() + (Size - at);
+        const std::uint8_t byte = before[-1];
+        for (std::int32_t w = 0; 64 * w < count; ++w) {
+            words[w] = EqualBits(before + 64 * w, byte) & LowBits(count - 64 * w);
+        }
     }
 };
+
+SameBytes ExactMatching(std::vector<std::uint8_t>& reversed, std::span<const std::uint8_t> data) {
+    return {Reversed(reversed, data, 0), static_cast<std::int32_t>(data.size())};
+}
 
 // Bytes that agree on the bits both care about, or where the byte copying
 // is invertible, on the inverse of those bits.
 struct LooseBytes {
-    std::span<const std::uint8_t> Data;
-    std::span<const std::uint8_t> Masks;
+    std::span<const std::uint8_t> Reversed;
+    std::span<const std::uint8_t> ReversedMasks;
     std::span<const std::uint8_t> Inverts;
+    std::int32_t Size;
 
-    bool Invertible(std::int32_t at) const {
-        return !Inverts.empty() && Inverts[static_cast<std::size_t>(at)] != 0;
-    }
-
-    std::uint8_t Mask(std::int32_t at) const {
-        return Masks.empty() ? 0xFF : Masks[static_cast<std::size_t>(at)];
-    }
-
-    auto At(std::int32_t at) const {
-        return [this, byte = Data[static_cast<std::size_t>(at)], mask = Mask(at),
-                invertible = Invertible(at)](std::int32_t from) {
-            const auto cared = static_cast<std::uint8_t>(Mask(from) & mask);
-            const auto differ =
-                static_cast<std::uint8_t>(Data[static_cast<std::size_t>(from)] ^ byte);
-            return (differ & cared) == 0 || (invertible && (~differ & cared) == 0);
-        };
+    void Bits(std::int32_t at, std::int32_t count, std::uint64_t* words) const {
+        const auto before = static_cast<std::size_t>(Size - at);
+        const std::uint8_t byte = Reversed[before - 1];
+        const std::uint8_t mask = ReversedMasks[before - 1];
+        const bool invertible = !Inverts.empty() && Inverts[static_cast<std::size_t>(at)] != 0;
+        for (std::int32_t w = 0; 64 * w < count; ++w) {
+            const std::size_t from = before + static_cast<std::size_t>(64 * w);
+            words[w] = LooseBits(&Reversed[from], &ReversedMasks[from], byte, mask, invertible) &
+                       LowBits(count - 64 * w);
+        }
     }
 };
 
@@ -332,14 +416,22 @@ struct LooseBytes {
 
 std::int32_t Zx0Parser::ParseLoosely(std::span<const std::uint8_t> data,
                                      const Zx0Looseness& looseness) {
-    return Parse(data.size(), LooseBytes{data, looseness.CareMasks, looseness.Invertible});
+    // No masks: every bit counts.
+    if (looseness.CareMasks.empty()) {
+        reversedMasks_.assign(data.size() + ReversedPadding, 0xFF);
+    } else {
+        Reversed(reversedMasks_, looseness.CareMasks, 0xFF);
+    }
+    const LooseBytes matching{Reversed(reversedData_, data, 0), reversedMasks_,
+                              looseness.Invertible, static_cast<std::int32_t>(data.size())};
+    return Parse(data.size(), matching);
 }
 
 std::size_t Zx0Parser::PackedSize(std::span<const std::uint8_t> data) {
     if (data.empty()) {
         return 0;
     }
-    return static_cast<std::size_t>(Parse(data.size(), SameBytes{data}) + 7) / 8;
+    return static_cast<std::size_t>(Parse(data.size(), ExactMatching(reversedData_, data)) + 7) / 8;
 }
 
 std::size_t Zx0Parser::PackedSize(std::span<const std::uint8_t> data,
@@ -354,7 +446,7 @@ std::vector<Zx0Block> Zx0Parser::ShortestBlocks(std::span<const std::uint8_t> da
     if (data.empty()) {
         return {};
     }
-    Parse(data.size(), SameBytes{data});
+    Parse(data.size(), ExactMatching(reversedData_, data));
     return WalkBack();
 }
 

@@ -128,6 +128,15 @@ private:
 
     std::vector<RunStart> runStarts_;
     std::vector<CopyEnd> copyEnds_;
+
+    // Bit o - 1: offset o matches at the position in hand, and at the one
+    // before (its run goes on, or ends here where it no longer matches).
+    std::vector<std::uint64_t> matched_;
+    std::vector<std::uint64_t> matchedBefore_;
+    // The data, and its care masks, in reverse order, for reading the bytes
+    // before a position in blocks.
+    std::vector<std::uint8_t> reversedData_;
+    std::vector<std::uint8_t> reversedMasks_;
 };
 
 // The shortest ZX0 stream of the data.
