@@ -448,8 +448,14 @@ class InstallTest(unittest.TestCase):
                                     start_new_session=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(stop_group, launcher)
         expected = 'game.tap: screen 1 of 1 "loading"'
-        wait_for(lambda: launcher.poll() is not None or probe("status") == expected, timeout=30)
-        self.assertEqual(probe("status"), expected, f"the launcher ended with {launcher.poll()}")
+
+        def status():
+            # The packed size joins the line when it is found: not this test's.
+            line = probe("status")
+            return line if line is None else inkswap_driver.PACKED_SIZE_PART.sub("", line)
+
+        wait_for(lambda: launcher.poll() is not None or status() == expected, timeout=30)
+        self.assertEqual(status(), expected, f"the launcher ended with {launcher.poll()}")
         # Without a window manager the keys go where the pointer is.
         x, y = map(int, probe("client").split())
         subprocess.run(["xdotool", "mousemove", str(x + 520), str(y + 200)], check=True)
