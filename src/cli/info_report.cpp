@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdio>
+#include <future>
 #include <vector>
 
 namespace inkswap::cli {
@@ -33,15 +34,21 @@ Counts CountCells(const ScreenFile& file, std::size_t index) {
 }
 
 // The screen's size packed by each packer, in Packers' order: its 6,912
-// bytes, or the bitmap's 6,144 of a bitmap-only screen.
+// bytes, or the bitmap's 6,144 of a bitmap-only screen. A packer takes
+// tens of milliseconds, so each packs on a thread of its own.
 std::vector<std::size_t> PackedSizes(const ScreenFile& file, std::size_t index) {
     std::array<std::uint8_t, ScreenFileSize> screen{};
     CopyScreen(file, index, screen.data());
-    const std::size_t length = HasAttributes(file, index) ? ScreenFileSize : BitmapSize;
-    std::vector<std::size_t> sizes;
+    const std::span<const std::uint8_t> bytes(
+        screen.data(), HasAttributes(file, index) ? ScreenFileSize : BitmapSize);
+    std::vector<std::future<std::size_t>> packing;
     for (const PackerInfo& packer : Packers) {
-        sizes.push_back(
-            PackedScreenSize(std::span<const std::uint8_t>(screen.data(), length), packer.Kind));
+        packing.push_back(std::async(
+            std::launch::async, [bytes, &packer] { return PackedScreenSize(bytes, packer.Kind); }));
+    }
+    std::vector<std::size_t> sizes;
+    for (std::future<std::size_t>& size : packing) {
+        sizes.push_back(size.get());
     }
     return sizes;
 }
