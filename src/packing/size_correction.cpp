@@ -5,7 +5,6 @@
 #include "screen/screen_image.h"
 
 #include <array>
-#include <bit>
 #include <cstdlib>
 
 // The search measures every screen it proposes with the real packer and
@@ -51,24 +50,14 @@ bool Hidden(std::uint8_t attribute) {
     return InkOf(attribute) == PaperOf(attribute);
 }
 
-// Exchanges a cell's encoding: its bitmap inverted, ink and paper swapped,
-// FLASH and BRIGHT kept. It looks the same in both phases.
-void Swap(Bytes& screen, Cell cell) {
-    for (std::int32_t line = 0; line < CellLines; ++line) {
-        screen[LineOf(cell, line)] = static_cast<std::uint8_t>(~screen[LineOf(cell, line)]);
-    }
-    const std::uint8_t attribute = screen[static_cast<std::size_t>(cell.Attribute)];
-    screen[static_cast<std::size_t>(cell.Attribute)] =
-        static_cast<std::uint8_t>((attribute & (AttributeFlash | AttributeBright)) |
-                                  InkOf(attribute) << PaperShift | PaperOf(attribute));
+// Exchanges a cell's encoding as a correction does; it looks the same in
+// both phases.
+void Swap(Bytes& screen, std::int32_t index) {
+    CorrectCell(screen.data(), index % ScreenColumns, index / ScreenColumns);
 }
 
-std::int32_t InkCount(const Bytes& screen, Cell cell) {
-    std::int32_t count = 0;
-    for (std::int32_t line = 0; line < CellLines; ++line) {
-        count += std::popcount(screen[LineOf(cell, line)]);
-    }
-    return count;
+std::int32_t InkCount(const Bytes& screen, std::int32_t index) {
+    return CellInkCount(screen.data(), index % ScreenColumns, index / ScreenColumns);
 }
 
 class Search {
@@ -103,8 +92,8 @@ public:
     Bytes Settled(Bytes screen, const Rule& swap) const {
         for (std::int32_t index = 0; index < CellCount; ++index) {
             const Cell cell = CellAt(index);
-            if (Swappable(screen, index) && swap(InkCount(screen, cell))) {
-                Swap(screen, cell);
+            if (Swappable(screen, index) && swap(InkCount(screen, index))) {
+                Swap(screen, index);
             }
             const std::uint8_t care = AttributeCare(screen, index);
             auto& attribute = screen[static_cast<std::size_t>(cell.Attribute)];
@@ -162,7 +151,7 @@ public:
         });
         for (std::int32_t index = 0; index < CellCount; ++index) {
             if (votes[static_cast<std::size_t>(index)] > 0) {
-                Swap(screen, CellAt(index));
+                Swap(screen, index);
             }
         }
         return screen;
@@ -208,7 +197,7 @@ private:
         bool inkShown = true;
         bool paperShown = true;
         if (!BitmapFree(screen, index)) {
-            const std::int32_t ink = InkCount(screen, cell);
+            const std::int32_t ink = InkCount(screen, index);
             const bool flash = (attribute & AttributeFlash) != 0;
             inkShown = ink > 0 || flash;
             paperShown = ink < CellPixelCount || flash;
